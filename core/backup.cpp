@@ -1,0 +1,104 @@
+#include "backup.h"
+
+#include "files.h"
+
+#include <cstdio>
+#include <memory>
+#include <stdexcept>
+#include <sys/stat.h>
+#include <zip.h>
+
+namespace
+{
+struct ZipSourceFree
+{
+    void operator()(zip_source_t* source) const { zip_source_free(source); }
+};
+using ZipSource = std::unique_ptr<zip_source_t, ZipSourceFree>;
+
+[[noreturn]] void ThrowZipError(const std::string& step, zip_error_t* error)
+{
+    const std::string message = "Cannot build the backup archive (" + step + "): " + zip_error_strerror(error);
+    zip_error_fini(error);
+    throw std::runtime_error(message);
+}
+
+[[noreturn]] void ThrowArchiveError(const std::string& step, zip_t* archive)
+{
+    const std::string message = "Cannot build the backup archive (" + step + "): " + zip_strerror(archive);
+    zip_discard(archive);
+    throw std::runtime_error(message);
+}
+
+std::string ReadSourceBytes(zip_source_t* source)
+{
+    zip_stat_t stat;
+    zip_stat_init(&stat);
+    if (zip_source_open(source) < 0)
+        ThrowZipError("read back", zip_source_error(source));
+    std::string bytes;
+    if (zip_source_stat(source, &stat) == 0 && (stat.valid & ZIP_STAT_SIZE))
+        bytes.resize(stat.size);
+    const zip_int64_t got = zip_source_read(source, bytes.data(), bytes.size());
+    zip_source_close(source);
+    if (got < 0 || static_cast<zip_uint64_t>(got) != bytes.size())
+        ThrowZipError("read back", zip_source_error(source));
+    return bytes;
+}
+} // namespace
+
+std::string BackupSlotPath(const std::string& dbDir, int slot)
+{
+    return dbDir + "wb" + std::to_string(slot) + ".zip";
+}
+
+std::string MakeSingleEntryZip(const std::string& entryName, const std::string& data, long long modified)
+{
+    zip_error_t error;
+    zip_error_init(&error);
+    // The archive is assembled in memory, so what reaches the disk is written in one atomic step.
+    ZipSource buffer(zip_source_buffer_create(nullptr, 0, 0, &error));
+    if (!buffer)
+        ThrowZipError("buffer", &error);
+    zip_t* archive = zip_open_from_source(buffer.get(), ZIP_TRUNCATE, &error);
+    if (!archive)
+        ThrowZipError("open", &error);
+    zip_source_keep(buffer.get());
+
+    zip_source_t* entry = zip_source_buffer(archive, data.data(), data.size(), 0);
+    if (!entry)
+        ThrowArchiveError("entry", archive);
+    const zip_int64_t index = zip_file_add(archive, entryName.c_str(), entry, ZIP_FL_ENC_GUESS);
+    if (index < 0)
+    {
+        zip_source_free(entry);
+        ThrowArchiveError("add " + entryName, archive);
+    }
+    // The default method deflates at the highest level and stores the bytes when that does not shrink them.
+    if (zip_set_file_compression(archive, static_cast<zip_uint64_t>(index), ZIP_CM_DEFAULT, 0) < 0 ||
+        zip_file_set_mtime(archive, static_cast<zip_uint64_t>(index), static_cast<time_t>(modified), 0) < 0)
+        ThrowArchiveError("entry settings", archive);
+    if (zip_close(archive) < 0)
+        ThrowArchiveError("compress", archive);
+    return ReadSourceBytes(buffer.get());
+}
+
+void BackupDatabase(const DatabasePath& db)
+{
+    if (!IsRegularFile(db.dbPath))
+        return;
+    for (int slot = 1; slot <= 3; ++slot)
+    {
+        const std::string slotPath = BackupSlotPath(db.dbDir, slot);
+        if (PathExists(slotPath))
+            continue;
+        const std::string content = ReadWholeFile(db.dbPath, "database file");
+        struct stat info{};
+        if (::stat(db.dbPath.c_str(), &info) != 0)
+            ThrowFileError(errno, "read the time of", "database file", db.dbPath);
+        ReplaceFileAtomically(slotPath, MakeSingleEntryZip(db.dbName, content, info.st_mtime), "backup archive");
+        // Keeping one slot free marks where the next copy goes; a failed deletion only lets the ring fill up.
+        std::remove(BackupSlotPath(db.dbDir, slot % 3 + 1).c_str());
+        return;
+    }
+}

@@ -1,0 +1,163 @@
+#include "cipher.h"
+
+#include "files.h"
+
+#include <bit>
+#include <chrono>
+#include <cstring>
+#include <openssl/crypto.h>
+#include <openssl/evp.h>
+#include <random>
+#include <stdexcept>
+
+namespace
+{
+using Digest = std::array<unsigned char, 16>;
+
+Digest Md5(std::string_view data)
+{
+    Digest digest{};
+    unsigned int size = 0;
+    if (EVP_Digest(data.data(), data.size(), digest.data(), &size, EVP_md5(), nullptr) != 1 || size != digest.size())
+        throw std::runtime_error("MD5 is not available from the crypto library");
+    return digest;
+}
+
+void SetKeyWords(cipherKey& key, std::size_t first, const Digest& digest)
+{
+    for (std::size_t i = 0; i < 4; ++i)
+        key[first + i] = (std::uint64_t{digest[4 * i]} << 24) | (std::uint64_t{digest[4 * i + 1]} << 16) |
+                         (std::uint64_t{digest[4 * i + 2]} << 8) | std::uint64_t{digest[4 * i + 3]};
+}
+
+// The file stores each block with its first byte least significant.
+std::uint64_t LoadLittleEndian(const char* bytes)
+{
+    std::uint64_t word;
+    std::memcpy(&word, bytes, sizeof word);
+    if constexpr (std::endian::native == std::endian::big)
+        word = __builtin_bswap64(word);
+    return word;
+}
+
+void StoreLittleEndian(char* bytes, std::uint64_t word)
+{
+    if constexpr (std::endian::native == std::endian::big)
+        word = __builtin_bswap64(word);
+    std::memcpy(bytes, &word, sizeof word);
+}
+} // namespace
+
+std::string Md5Hex(std::string_view data)
+{
+    static constexpr char kDigits[] = "0123456789abcdef";
+    const Digest digest = Md5(data);
+    std::string hex(32, '0');
+    for (std::size_t i = 0; i < digest.size(); ++i)
+    {
+        hex[2 * i] = kDigits[digest[i] >> 4];
+        hex[2 * i + 1] = kDigits[digest[i] & 0x0f];
+    }
+    return hex;
+}
+
+cipherKey DeriveCipherKey(std::string_view password)
+{
+    cipherKey key{};
+    Digest first = Md5(password);
+    SetKeyWords(key, 0, first);
+
+    std::string extended(password);
+    extended.reserve(password.size() * 2);
+    for (const char c : password)
+        extended.push_back(static_cast<char>(static_cast<unsigned char>(c) - 1));
+    Digest second = Md5(extended);
+    SetKeyWords(key, 4, second);
+
+    OPENSSL_cleanse(extended.data(), extended.size());
+    OPENSSL_cleanse(first.data(), first.size());
+    OPENSSL_cleanse(second.data(), second.size());
+    return key;
+}
+
+void ApplyCipher(char* data, std::size_t size, const cipherKey& key)
+{
+    constexpr std::size_t kRound = 8 * 8;
+    std::size_t offset = 0;
+    for (; offset + kRound <= size; offset += kRound)
+        for (std::size_t j = 0; j < 8; ++j)
+        {
+            char* block = data + offset + 8 * j;
+            StoreLittleEndian(block, LoadLittleEndian(block) ^ key[j]);
+        }
+    for (std::size_t j = 0; offset + 8 <= size; offset += 8, ++j)
+        StoreLittleEndian(data + offset, LoadLittleEndian(data + offset) ^ key[j]);
+}
+
+std::string EncipherText(std::string_view plain, const cipherKey& key)
+{
+    std::string file((plain.size() / 8 + 1) * 8, '\0');
+    std::memcpy(file.data(), plain.data(), plain.size());
+    ApplyCipher(file.data(), file.size(), key);
+    return file;
+}
+
+std::string DecipherText(std::string_view file, const cipherKey& key)
+{
+    std::string text(file.substr(0, file.size() / 8 * 8));
+    ApplyCipher(text.data(), text.size(), key);
+    const auto last = text.find_last_not_of('\0');
+    text.resize(last == std::string::npos ? 0 : last + 1);
+    return text;
+}
+
+std::string ReadDatabaseText(const std::string& dbPath, const cipherKey& key)
+{
+    return DecipherText(ReadWholeFile(dbPath, "database file"), key);
+}
+
+bool CheckHeaderLines(tlines& lines)
+{
+    if (lines.size() < 2)
+        return false;
+    const std::string check = std::move(lines[0]);
+    const std::string random = std::move(lines[1]);
+    lines.erase(lines.begin(), lines.begin() + 2);
+    return check == Md5Hex(random);
+}
+
+void AddHeaderLines(tlines& lines)
+{
+    std::mt19937 generator(static_cast<std::mt19937::result_type>(
+        std::chrono::system_clock::now().time_since_epoch().count()));
+    std::uniform_int_distribution<std::int32_t> draw(0, 999'999'999);
+    std::string random;
+    for (int i = 0; i < 3; ++i)
+        random += Md5Hex(std::to_string(draw(generator)));
+    lines.insert(lines.begin(), {Md5Hex(random), random});
+}
+
+void WriteDatabaseText(const std::string& dbPath, const tlines& lines, const cipherKey& key)
+{
+    std::string plain = JoinLines(lines);
+    const std::string file = EncipherText(plain, key);
+    OPENSSL_cleanse(plain.data(), plain.size());
+    ReplaceFileAtomically(dbPath, file, "database file");
+}
+
+OpenResult OpenDatabaseFile(std::string_view password, const std::string& dbPath, cipherKey& key, tlines& lines,
+                            bool& modified)
+{
+    if (password.empty())
+        return OpenResult::Ignored;
+    key = DeriveCipherKey(password);
+    if (!PathExists(dbPath))
+    {
+        modified = true;
+        return OpenResult::NewDatabase;
+    }
+    std::string text = ReadDatabaseText(dbPath, key);
+    lines = SplitLines(text);
+    OPENSSL_cleanse(text.data(), text.size());
+    return CheckHeaderLines(lines) ? OpenResult::Accepted : OpenResult::Rejected;
+}

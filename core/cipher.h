@@ -1,0 +1,47 @@
+#pragma once
+
+#include "text_layout.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// Eight words; only their low 32 bits are ever set. Block b of the file is xored with word b mod 8.
+using cipherKey = std::array<std::uint64_t, 8>;
+
+cipherKey DeriveCipherKey(std::string_view password);
+
+// Xors whole 8-byte blocks in place with the key, starting at key word 0; `size` must be a multiple of 8.
+void ApplyCipher(char* data, std::size_t size, const cipherKey& key);
+
+// The enciphered form of `plain`: whole blocks, the last one ending in 1 to 8 zero bytes.
+std::string EncipherText(std::string_view plain, const cipherKey& key);
+// Deciphers the whole blocks of `file` (a trailing partial block is ignored) and drops trailing zero bytes.
+std::string DecipherText(std::string_view file, const cipherKey& key);
+
+std::string ReadDatabaseText(const std::string& dbPath, const cipherKey& key);
+
+// Removes the check line and the random line; true when the check line is the MD5 of the random line.
+// A text of fewer than two lines has no header and never matches.
+bool CheckHeaderLines(tlines& lines);
+void AddHeaderLines(tlines& lines);
+
+// Replaces the database file atomically: the previous file stays whole if anything fails.
+void WriteDatabaseText(const std::string& dbPath, const tlines& lines, const cipherKey& key);
+
+enum class OpenResult
+{
+    Ignored,     // empty password: nothing derived, nothing read
+    NewDatabase, // no file at dbPath: any password creates it
+    Accepted,    // header matched; `lines` holds the body
+    Rejected,    // wrong password or damaged header
+};
+
+// The password's work: derive the key (kept in `key` whatever the outcome), then look at the file.
+// Sets `modified` for a new database. Throws std::system_error when the file cannot be read.
+OpenResult OpenDatabaseFile(std::string_view password, const std::string& dbPath, cipherKey& key, tlines& lines,
+                            bool& modified);
+
+// Lowercase hexadecimal MD5 of `data`.
+std::string Md5Hex(std::string_view data);

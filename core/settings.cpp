@@ -1,0 +1,56 @@
+#include "settings.h"
+
+#include "files.h"
+#include "numbers.h"
+#include "text_layout.h"
+
+DatabasePath SplitDatabasePath(const std::string& path)
+{
+    const auto separator = path.find_last_of("\\/:");
+    if (separator == std::string::npos)
+        return {path, "", path};
+    return {path, path.substr(0, separator + 1), path.substr(separator + 1)};
+}
+
+std::string SettingsPath(const std::string& exeDir)
+{
+    return exeDir + kSettingsFileName;
+}
+
+bool SettingsFileExists(const std::string& exeDir)
+{
+    return IsRegularFile(SettingsPath(exeDir));
+}
+
+void ReadSettings(const std::string& exeDir, DatabasePath& db,
+                  const std::function<void(int index, std::int32_t value)>& apply)
+{
+    const tlines lines = SplitLines(ReadWholeFile(SettingsPath(exeDir), "settings file"));
+    db = SplitDatabasePath(lines.empty() ? std::string() : lines[0]);
+    for (std::size_t index = 0; index < kDefaultSizes.size(); ++index)
+    {
+        const std::string line = index + 1 < lines.size() ? lines[index + 1] : std::string();
+        const auto value = ParseStrictInt32(line);
+        if (!value)
+            throw SettingsError("\"" + line + "\" is an invalid integer");
+        apply(static_cast<int>(index), *value);
+    }
+}
+
+void CreateSettingsFile(const std::string& exeDir)
+{
+    CreateEmptyFile(SettingsPath(exeDir), "settings file");
+}
+
+void CreateSettings(const std::string& exeDir, const DatabasePath& db)
+{
+    WriteSettings(exeDir, db, kDefaultSizes);
+}
+
+void WriteSettings(const std::string& exeDir, const DatabasePath& db, const WindowSizes& sizes)
+{
+    tlines lines{db.dbPath};
+    for (const std::int32_t size : sizes)
+        lines.push_back(std::to_string(size));
+    ReplaceFileAtomically(SettingsPath(exeDir), JoinLines(lines), "settings file");
+}
