@@ -1,0 +1,68 @@
+#include "arguments.h"
+
+#include "cli_error.h"
+
+#include <vector>
+
+namespace
+{
+struct CommandShape
+{
+    std::string_view name;
+    Action action;
+    std::size_t operands;
+};
+
+constexpr CommandShape kCommands[] = {
+    {"export", Action::Export, 1},
+    {"import", Action::Import, 2},
+    {"check", Action::Check, 1},
+};
+} // namespace
+
+std::string_view UsageText()
+{
+    return "usage:\n"
+           "  tarnwick-cli export DB            print the store of DB as JSON on standard output\n"
+           "  tarnwick-cli import DB JSON       write DB from the JSON file, exactly like a save at exit\n"
+           "                                    (backup ring first); creates DB when there is no file\n"
+           "  tarnwick-cli check DB             open DB, read its body, print \"sections: N, fields: M\"\n"
+           "  tarnwick-cli --help | -h          this text\n"
+           "\n"
+           "The password is typed at the prompt when standard input is a terminal, otherwise it is\n"
+           "the first line of standard input. It is never taken from the command line.\n"
+           "Exit status: 0 success; 1 usage, file or JSON error; 2 wrong password or damaged file;\n"
+           "3 the database body cannot be read.\n";
+}
+
+Arguments ParseArguments(int argc, const char* const* argv)
+{
+    const std::vector<std::string_view> words(argv + 1, argv + argc);
+    if (words.empty())
+        throw UsageError("no command given");
+    if (words[0] == "--help" || words[0] == "-h")
+    {
+        if (words.size() != 1)
+            throw UsageError("--help takes no operands");
+        return Arguments{};
+    }
+    for (const CommandShape& command : kCommands)
+    {
+        if (words[0] != command.name)
+            continue;
+        if (words.size() - 1 != command.operands)
+            throw UsageError(std::string(command.name) + " takes " + std::to_string(command.operands) +
+                             (command.operands == 1 ? " operand" : " operands") + ", got " +
+                             std::to_string(words.size() - 1));
+        for (std::size_t i = 1; i < words.size(); ++i)
+            if (words[i].empty())
+                throw UsageError(std::string(command.name) + ": operand " + std::to_string(i) + " is an empty path");
+        Arguments arguments;
+        arguments.action = command.action;
+        arguments.dbPath = std::string(words[1]);
+        if (command.operands == 2)
+            arguments.jsonPath = std::string(words[2]);
+        return arguments;
+    }
+    throw UsageError("unknown command \"" + std::string(words[0]) + "\"");
+}

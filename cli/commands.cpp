@@ -1,0 +1,74 @@
+#include "commands.h"
+
+#include "cli_error.h"
+#include "files.h"
+#include "open_database.h"
+#include "secret_line.h"
+#include "store_json.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <iostream>
+#include <system_error>
+
+namespace
+{
+// Export and check only read: a path with no file is refused before the password is asked.
+void OpenExisting(const std::string& dbPath, ProgramData& data)
+{
+    if (!PathExists(dbPath))
+        ThrowNoDatabaseFile(dbPath);
+    data.db = SplitDatabasePath(dbPath);
+    if (!OpenWithPassword(data))
+        ThrowNoDatabaseFile(dbPath); // the file went away while the password was typed
+}
+
+void WriteToStandardOutput(const std::string& text)
+{
+    if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0)
+        throw std::system_error(errno, std::generic_category(), "Cannot write to standard output");
+}
+} // namespace
+
+void RunExport(const std::string& dbPath)
+{
+    ProgramData data;
+    OpenExisting(dbPath, data);
+    StoreJsonText json = StoreToJson(data.karts);
+    const WipeOnExit wipe(json.text);
+    if (json.replacedInvalidUtf8)
+        std::cerr << "warning: " << dbPath << " holds bytes that are not valid UTF-8; they are exported as U+FFFD\n";
+    json.text += '\n';
+    WriteToStandardOutput(json.text);
+}
+
+void RunImport(const std::string& dbPath, const std::string& jsonPath)
+{
+    // The JSON is read and checked before the password is asked, so a bad file costs nothing.
+    std::string text = ReadWholeFile(jsonPath, "JSON file");
+    const WipeOnExit wipe(text);
+    tkarts karts;
+    try
+    {
+        karts = StoreFromJson(text);
+    }
+    catch (const StoreJsonError& error)
+    {
+        throw CliError(kExitFailure, jsonPath + ": " + error.what() + "; nothing was written");
+    }
+    ProgramData data;
+    data.db = SplitDatabasePath(dbPath);
+    OpenWithPassword(data); // an existing file must open and read; a new one just takes the key
+    SaveDatabase(karts, data.db, data.key);
+}
+
+void RunCheck(const std::string& dbPath)
+{
+    ProgramData data;
+    OpenExisting(dbPath, data);
+    std::size_t fields = 0;
+    for (const tkart& section : data.karts)
+        fields += section.fields.size();
+    WriteToStandardOutput("sections: " + std::to_string(data.karts.size()) + ", fields: " + std::to_string(fields) +
+                          "\n");
+}

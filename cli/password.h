@@ -1,0 +1,9 @@
+#pragma once
+
+#include <string>
+
+// The database password. From a terminal: prompted on standard error and read without echo.
+// Otherwise: the first line of standard input, without its line break (LF or CR LF).
+// Never an argument or an environment variable, so it shows in no process listing.
+// The caller wipes the result with OPENSSL_cleanse once the key is derived.
+std::string ReadPassword();

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "store.h"
+
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+// The store as JSON: {"sections":[{"id","parent","name","expanded","notes","fields":[{"name","value","attr"}]}]}.
+
+// Malformed JSON (the parser's message) or a store that breaks a rule; the message names the place,
+// "section K: ..." or "section K, field J: ...", counting from 1.
+class StoreJsonError : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
+
+struct StoreJsonText
+{
+    std::string text; // pretty-printed with an indent of 2, non-ASCII characters unescaped, no final line break
+    bool replacedInvalidUtf8 = false; // some bytes were not UTF-8 and became U+FFFD
+};
+
+// Takes ids and parents as stored, so a damaged store is shown as it is.
+StoreJsonText StoreToJson(const tkarts& karts);
+
+// Accepts only a sound store: ids 1..N in order, each parent 0 or an earlier id, attributes 0..255,
+// no line break in any name or value, every key present with its type and no other key.
+tkarts StoreFromJson(std::string_view text);
