@@ -1,0 +1,103 @@
+#include "form_fixture.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+
+void AnswerNextModal(std::function<void(QWidget* dialog)> answer)
+{
+    // Poll until the dialog is really up: exec() starts its own loop after this timer is queued.
+    auto* timer = new QTimer;
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, [timer, answer = std::move(answer)] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || !modal->isVisible())
+            return;
+        timer->stop();
+        timer->deleteLater();
+        answer(modal);
+    });
+    timer->start();
+}
+
+void PressMessageBoxButton(QWidget* dialog, int standardButton)
+{
+    auto* box = qobject_cast<QMessageBox*>(dialog);
+    QVERIFY2(box, "the open dialog is not a message box");
+    QAbstractButton* button = box->button(static_cast<QMessageBox::StandardButton>(standardButton));
+    QVERIFY2(button, "the message box lacks that button");
+    button->click();
+}
+
+void TypeText(QWidget* target, const QString& text)
+{
+    for (const QChar ch : text)
+        QTest::sendKeyEvent(QTest::Click, target, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+}
+
+void EnterPassword(QWidget* passwordDialog, const QString& password)
+{
+    auto* edit = passwordDialog->findChild<QLineEdit*>(QStringLiteral("Edit1"));
+    auto* ok = passwordDialog->findChild<QPushButton*>(QStringLiteral("BitBtn1"));
+    QVERIFY2(edit && ok, "not the password dialog");
+    edit->setText(password);
+    ok->click();
+}
+
+FormFixture::FormFixture() : data_(std::make_unique<ProgramData>())
+{
+    QVERIFY(dir_.isValid());
+}
+
+std::string FormFixture::exeDir() const
+{
+    return dir_.path().toStdString() + "/";
+}
+
+std::string FormFixture::databasePath() const
+{
+    return exeDir() + "base.twk";
+}
+
+void FormFixture::WriteDatabase(const tkarts& karts)
+{
+    SaveDatabase(karts, SplitDatabasePath(databasePath()), DeriveCipherKey(kPassword));
+    WriteSettingsOnly();
+}
+
+void FormFixture::WriteSettingsOnly(const WindowSizes& sizes)
+{
+    WriteSettings(exeDir(), SplitDatabasePath(databasePath()), sizes);
+}
+
+TForm1& FormFixture::Start(const QString& password)
+{
+    AnswerNextModal([password](QWidget* dialog) { EnterPassword(dialog, password); });
+    form_ = std::make_unique<TForm1>(*data_, exeDir());
+    form_->show();
+    if (!QTest::qWaitForWindowActive(form_.get()))
+        qWarning("the main window did not become active");
+    return *form_;
+}
+
+void FormFixture::Close()
+{
+    if (form_)
+        form_->close();
+    form_.reset();
+}
+
+tkarts FormFixture::ReadBack() const
+{
+    cipherKey key{};
+    tlines lines;
+    bool modified = false;
+    if (OpenDatabaseFile(kPassword, databasePath(), key, lines, modified) != OpenResult::Accepted)
+        qFatal("the database file does not open with its password");
+    tkarts karts;
+    LinesToStore(lines, karts);
+    return karts;
+}

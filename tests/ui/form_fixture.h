@@ -1,0 +1,61 @@
+#pragma once
+
+#include "Unit1.h"
+#include "error_report.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+#include <functional>
+#include <memory>
+#include <string>
+
+// Answers the next modal dialog (password, file, message box) once it is open: queue this right
+// before the call that opens it.
+void AnswerNextModal(std::function<void(QWidget* dialog)> answer);
+// Clicks the button of the open message box with the given role, or types into the password dialog.
+void PressMessageBoxButton(QWidget* dialog, int standardButton);
+void EnterPassword(QWidget* passwordDialog, const QString& password);
+void TypeText(QWidget* target, const QString& text);
+
+// A temporary program directory holding a settings file and, when asked, a database file.
+// Start() runs the real start-up of the main window on it, answering the password dialog.
+class FormFixture
+{
+public:
+    static constexpr const char* kPassword = "секрет-1";
+
+    FormFixture();
+
+    std::string exeDir() const;
+    std::string databasePath() const;
+    // Writes the database file with kPassword, and a settings file pointing at it.
+    void WriteDatabase(const tkarts& karts);
+    // A settings file pointing at the database path, without creating the database.
+    void WriteSettingsOnly(const WindowSizes& sizes = kDefaultSizes);
+
+    // Runs the start-up; the password dialog gets `password` and OK.
+    TForm1& Start(const QString& password = QString::fromUtf8(kPassword));
+    // Closes the window as a user would (runs the exit work) and forgets it.
+    void Close();
+    // Reads the database file back with kPassword.
+    tkarts ReadBack() const;
+
+    TForm1& form() { return *form_; }
+    ProgramData& data() { return *data_; }
+
+    template <typename T> T* find(const char* objectName) { return form_->findChild<T*>(QString::fromLatin1(objectName)); }
+
+private:
+    QTemporaryDir dir_;
+    std::unique_ptr<ProgramData> data_;
+    std::unique_ptr<TForm1> form_;
+};
+
+// Tests run inside the program's own application object, so escaping exceptions are reported as in the program.
+#define TARNWICK_UI_TEST_MAIN(TestClass)                                                                               \
+    int main(int argc, char* argv[])                                                                                   \
+    {                                                                                                                  \
+        TApplication app(argc, argv);                                                                                  \
+        TestClass test;                                                                                                \
+        return QTest::qExec(&test, argc, argv);                                                                        \
+    }

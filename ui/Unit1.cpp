@@ -1,0 +1,252 @@
+#include "Unit1.h"
+
+#include "Unit2.h"
+#include "error_report.h"
+#include "tool_buttons.h"
+#include "ui_Unit1.h"
+
+#include <QCloseEvent>
+#include <QFile>
+#include <QFileDialog>
+#include <QLabel>
+#include <QMessageBox>
+#include <QTimer>
+#include <QToolButton>
+#include <new>
+
+namespace
+{
+constexpr int kDesignedPageControlHeight = 177;
+const QString kErrorCaption = QStringLiteral("Ошибка");
+const QString kBadFileText = QStringLiteral("Неверный пароль или файл повреждён");
+} // namespace
+
+TForm1::TForm1(ProgramData& data, std::string exeDir, QWidget* parent)
+    : QMainWindow(parent), data_(data), exeDir_(std::move(exeDir)), ui(std::make_unique<Ui::TForm1>())
+{
+    ui->setupUi(this);
+    StatusPanel0 = new QLabel(this);
+    StatusPanel0->setObjectName(QStringLiteral("StatusPanel0"));
+    StatusPanel0->setFixedWidth(50);
+    ui->StatusBar1->addWidget(StatusPanel0);
+    // The page control keeps its height when the window grows; the tree takes the rest.
+    ui->Splitter1->setStretchFactor(0, 1);
+    ui->Splitter1->setStretchFactor(1, 0);
+    ui->Splitter1->setSizes({height(), kDesignedPageControlHeight});
+    CreateToolButtons();
+
+    ConnectFrame();
+    ConnectTreePanel();
+    ConnectCardPanel();
+    ConnectNotesPanel();
+
+    try
+    {
+        FormCreate();
+    }
+    catch (const std::exception& error)
+    {
+        // Without settings nothing is known about the database: end the run and write nothing.
+        setEnabled(false);
+        ShowErrorReport(this, QString::fromLocal8Bit(error.what()));
+    }
+}
+
+TForm1::~TForm1() = default;
+
+void TForm1::CreateToolButtons()
+{
+    ToolButton1 = AddToolButton(ui->ToolBar1, "ToolButton1", QStringLiteral("Добавить раздел"), "document-new",
+                                QStyle::SP_FileIcon);
+    ToolButton2 = AddToolButton(ui->ToolBar1, "ToolButton2", QStringLiteral("Добавить подраздел"), "folder-new",
+                                QStyle::SP_FileDialogNewFolder);
+    ToolButton8 = AddToolButton(ui->ToolBar1, "ToolButton8",
+                                QStringLiteral("Удаление ветки\r\nнельзя удалить ветку, у которой есть зависимые ветки"),
+                                "edit-delete", QStyle::SP_TrashIcon);
+    ToolButton9 =
+        AddToolButton(ui->ToolBar1, "ToolButton9", QStringLiteral("Сохранить состояние развёрнутых/свёрнутых элементов"),
+                      "document-save", QStyle::SP_DialogSaveButton);
+    ui->ToolBar1->addSeparator()->setObjectName(QStringLiteral("ToolButton3"));
+    ToolButton4 = AddToolButton(ui->ToolBar1, "ToolButton4", QStringLiteral("Поверх всех окон"), "go-top",
+                                QStyle::SP_TitleBarShadeButton, true);
+
+    ToolButton10 = AddToolButton(ui->ToolBar2, "ToolButton10", QStringLiteral("Копировать значение в буфер обмена"),
+                                 "edit-copy", QStyle::SP_DialogApplyButton);
+    ToolButton5 = AddToolButton(ui->ToolBar2, "ToolButton5", QStringLiteral("Редактировать"), "document-edit",
+                                QStyle::SP_FileDialogDetailedView, true);
+    ToolButton7 =
+        AddToolButton(ui->ToolBar2, "ToolButton7", QStringLiteral("Добавить"), "list-add", QStyle::SP_ArrowDown);
+    ToolButton7->setEnabled(false);
+    ToolButton6 =
+        AddToolButton(ui->ToolBar2, "ToolButton6", QStringLiteral("Удалить"), "list-remove", QStyle::SP_DialogDiscardButton);
+}
+
+void TForm1::ConnectFrame()
+{
+    connect(ToolButton4, &QToolButton::clicked, this, &TForm1::ToolButton4Click);
+}
+
+void TForm1::ApplySize(int index, std::int32_t value)
+{
+    switch (index)
+    {
+    case 0:
+        resize(value, height());
+        break;
+    case 1:
+        resize(width(), value);
+        break;
+    case 2:
+        ui->Splitter1->setSizes({std::max(height() - value, 0), value});
+        break;
+    default:
+        ui->StringGrid1->setColumnWidth(index - 3, value);
+        break;
+    }
+}
+
+WindowSizes TForm1::CurrentSizes() const
+{
+    return {width(), height(), ui->PageControl1->height(), ui->StringGrid1->columnWidth(0),
+            ui->StringGrid1->columnWidth(1)};
+}
+
+void TForm1::FormCreate()
+{
+    data_.lines.clear();
+    if (SettingsFileExists(exeDir_))
+    {
+        ReadSettings(exeDir_, data_.db, [this](int index, std::int32_t value) { ApplySize(index, value); });
+    }
+    else
+    {
+        CreateSettingsFile(exeDir_);
+        QFileDialog dialog(this, QStringLiteral("Укажите файл базы паролей или напишите новое имя"));
+        dialog.setObjectName(QStringLiteral("OpenDialog1"));
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        dialog.setOption(QFileDialog::HideNameFilterDetails);
+        dialog.setFileMode(QFileDialog::AnyFile);
+        dialog.setAcceptMode(QFileDialog::AcceptOpen);
+        dialog.setNameFilters({QStringLiteral("Tarnwick (*.twk)"), QStringLiteral("Все файлы (*.*)")});
+        dialog.setDefaultSuffix(QStringLiteral("twk"));
+        dialog.setDirectory(QFile::decodeName(QByteArray::fromStdString(exeDir_)));
+        const bool chosen = dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
+        data_.db = SplitDatabasePath(chosen ? QFile::encodeName(dialog.selectedFiles().constFirst()).toStdString()
+                                            : exeDir_ + "my.twk");
+        CreateSettings(exeDir_, data_.db);
+    }
+
+    {
+        TForm2 passwordDialog(data_, this);
+        setEnabled(passwordDialog.exec() == QDialog::Accepted);
+    }
+    if (data_.modified)
+        MarkModified();
+
+    InitCardGrid();
+
+    if (isEnabled() && !data_.lines.empty())
+    {
+        try
+        {
+            LinesToStore(data_.lines, data_.karts);
+        }
+        catch (const FormatError&)
+        {
+            setEnabled(false);
+            QMessageBox::critical(this, kErrorCaption, kBadFileText);
+        }
+        catch (const std::bad_alloc&)
+        {
+            setEnabled(false);
+            QMessageBox::critical(this, kErrorCaption, kBadFileText);
+        }
+        data_.lines = tlines();
+        RebuildTree();
+    }
+}
+
+void TForm1::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    if (!showHandled_)
+    {
+        showHandled_ = true;
+        FormShow();
+    }
+}
+
+void TForm1::FormShow()
+{
+    // A window without an opened database must not stay, and must not write anything when it goes.
+    if (!isEnabled())
+    {
+        exitWorkAttached_ = false;
+        QTimer::singleShot(0, this, &QWidget::close);
+    }
+}
+
+void TForm1::closeEvent(QCloseEvent* event)
+{
+    if (exitWorkAttached_)
+    {
+        CommitOpenEdits();
+        if (!FormDestroy())
+        {
+            event->ignore();
+            return;
+        }
+        exitWorkAttached_ = false;
+    }
+    QMainWindow::closeEvent(event);
+}
+
+bool TForm1::FormDestroy()
+{
+    try
+    {
+        WriteSettings(exeDir_, data_.db, CurrentSizes());
+        if (data_.modified)
+            SaveDatabase(data_.karts, data_.db, data_.key);
+        return true;
+    }
+    catch (const std::exception& error)
+    {
+        // The window is still here with every change in memory: the user may free space and close again.
+        QMessageBox box(QMessageBox::Critical, kErrorCaption,
+                        QString::fromLocal8Bit(error.what()) +
+                            QStringLiteral("\n\nЗакрыть программу без сохранения изменений?"),
+                        QMessageBox::Yes | QMessageBox::No, this);
+        box.setDefaultButton(QMessageBox::No);
+        return box.exec() == QMessageBox::Yes;
+    }
+}
+
+void TForm1::CommitOpenEdits()
+{
+    ui->TreeView1->CommitOpenEdit();
+    ui->StringGrid1->CommitOpenEdit();
+    if (ui->Memo1->document()->isModified())
+        Memo1EditingDone();
+}
+
+void TForm1::MarkModified()
+{
+    StatusPanel0->setText(QStringLiteral("*"));
+    data_.modified = true;
+}
+
+void TForm1::ToolButton4Click()
+{
+    setWindowFlag(Qt::WindowStaysOnTopHint, ToolButton4->isChecked());
+    show();
+}
+
+std::int32_t TForm1::SelectedSectionId() const
+{
+    const auto selected = ui->TreeView1->selectedItems();
+    if (selected.isEmpty())
+        return 0;
+    const std::int32_t id = selected.constFirst()->data(0, Qt::UserRole).toInt();
+    return IsSectionId(data_.karts, id) ? id : 0;
+}

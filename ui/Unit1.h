@@ -1,0 +1,105 @@
+#pragma once
+
+#include "save.h"
+
+#include <QMainWindow>
+#include <memory>
+#include <string>
+
+class QLabel;
+class QToolButton;
+class QTreeWidgetItem;
+
+namespace Ui
+{
+class TForm1;
+}
+
+// The main window: the section tree above, the card and notes pages below. Everything it shows
+// and changes lives in the program data handed in; the window never keeps copies of the store.
+class TForm1 : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    // Runs the whole start-up (settings, first-run choice, password dialog, loading) before returning.
+    // `exeDir` is the directory holding the settings file, with a trailing separator.
+    TForm1(ProgramData& data, std::string exeDir, QWidget* parent = nullptr);
+    ~TForm1() override;
+
+    void MarkModified();
+    void RebuildTree();
+
+    // --- frame: start-up, exit, stay on top ---
+    void FormCreate();
+    void FormShow();
+    // The exit work; false when it failed and the user chose to keep the program open.
+    bool FormDestroy();
+    void ToolButton4Click();
+
+    // --- section tree ---
+    void ToolButton1Click();
+    void ToolButton2Click();
+    void ToolButton8Click();
+    void ToolButton9Click();
+    void TreeView1EditingEnd(QTreeWidgetItem* node);
+    void TreeView1Expanded(QTreeWidgetItem* node);
+    void TreeView1Collapsed(QTreeWidgetItem* node);
+
+    // --- card grid and attributes dialog ---
+    void InitCardGrid();
+    void TreeView1SelectionChanged();
+    void ToolButton5Click();
+    void ToolButton6Click();
+    void ToolButton7Click();
+    void ToolButton10Click();
+    void StringGrid1Click();
+    void StringGrid1DblClick();
+    void StringGrid1EditingDone();
+    void StringGrid1ColRowInserted();
+    void StringGrid1Enter();
+
+    // --- notes ---
+    void Memo1EditingDone();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void CreateToolButtons();
+    void ConnectFrame();
+    void ConnectTreePanel();
+    void ConnectCardPanel();
+    void ConnectNotesPanel();
+    // An edit still open in the tree, the grid or the notes reaches the store before the exit work.
+    void CommitOpenEdits();
+    // The id of the section whose node is selected, or 0 when none is (or its id names no section).
+    std::int32_t SelectedSectionId() const;
+    void ApplySize(int index, std::int32_t value);
+    WindowSizes CurrentSizes() const;
+
+    ProgramData& data_;
+    const std::string exeDir_;
+    std::unique_ptr<Ui::TForm1> ui;
+    QLabel* StatusPanel0 = nullptr;
+    bool exitWorkAttached_ = true;
+    bool showHandled_ = false;
+
+    QToolButton* ToolButton1 = nullptr;
+    QToolButton* ToolButton2 = nullptr;
+    QToolButton* ToolButton8 = nullptr;
+    QToolButton* ToolButton9 = nullptr;
+    QToolButton* ToolButton4 = nullptr;
+    QToolButton* ToolButton10 = nullptr;
+    QToolButton* ToolButton5 = nullptr;
+    QToolButton* ToolButton7 = nullptr;
+    QToolButton* ToolButton6 = nullptr;
+
+    // --- section tree state ---
+    QList<QMetaObject::Connection> treeHandlers_;
+    // --- end of section tree state ---
+
+    // --- card grid state ---
+    // --- end of card grid state ---
+};

@@ -1,0 +1,3 @@
+#include "card_grid.h"
+
+void CardGrid::CommitOpenEdit() {}

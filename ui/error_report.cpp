@@ -1,0 +1,26 @@
+#include "error_report.h"
+
+#include <QMessageBox>
+#include <exception>
+
+void ShowErrorReport(QWidget* parent, const QString& text)
+{
+    QMessageBox::critical(parent, QStringLiteral("Ошибка"), text);
+}
+
+bool TApplication::notify(QObject* receiver, QEvent* event)
+{
+    try
+    {
+        return QApplication::notify(receiver, event);
+    }
+    catch (const std::exception& error)
+    {
+        ShowErrorReport(activeWindow(), QString::fromLocal8Bit(error.what()));
+    }
+    catch (...)
+    {
+        ShowErrorReport(activeWindow(), QStringLiteral("Неизвестная ошибка"));
+    }
+    return false;
+}

@@ -1,0 +1,19 @@
+#include "tool_buttons.h"
+
+#include <QApplication>
+#include <QIcon>
+#include <QToolBar>
+#include <QToolButton>
+
+QToolButton* AddToolButton(QToolBar* bar, const char* objectName, const QString& hint, const char* themeIcon,
+                           QStyle::StandardPixmap fallbackIcon, bool checkable)
+{
+    auto* button = new QToolButton(bar);
+    button->setObjectName(QString::fromLatin1(objectName));
+    button->setToolTip(hint);
+    button->setIcon(QIcon::fromTheme(QString::fromLatin1(themeIcon), bar->style()->standardIcon(fallbackIcon)));
+    button->setCheckable(checkable);
+    button->setAutoRaise(true);
+    bar->addWidget(button);
+    return button;
+}

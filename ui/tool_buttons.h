@@ -1,0 +1,11 @@
+#pragma once
+
+#include <QString>
+#include <QStyle>
+
+class QToolBar;
+class QToolButton;
+
+// A tool button with a hint and an icon from the desktop theme (the style's own icon when the theme lacks it).
+QToolButton* AddToolButton(QToolBar* bar, const char* objectName, const QString& hint, const char* themeIcon,
+                           QStyle::StandardPixmap fallbackIcon, bool checkable = false);
