@@ -85,6 +85,16 @@ private:
     std::string where_;
 };
 
+// The parser quotes the bytes it read last; they may be part of a secret (or not even UTF-8),
+// so the message keeps only the position and the reason.
+std::string WithoutEchoedInput(std::string message)
+{
+    const auto echo = message.find("; last read: ");
+    if (echo != std::string::npos)
+        message.erase(echo);
+    return message;
+}
+
 std::string SectionPlace(std::size_t k)
 {
     return "section " + std::to_string(k);
@@ -131,7 +141,7 @@ tkarts StoreFromJson(std::string_view text)
     }
     catch (const Json::exception& error)
     {
-        throw StoreJsonError(error.what());
+        throw StoreJsonError(WithoutEchoedInput(error.what()));
     }
     const ObjectReader reader(root, "top level", {"sections"});
     const Json& sections = reader.Array("sections");
