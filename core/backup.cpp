@@ -52,7 +52,11 @@ std::string BackupSlotPath(const std::string& dbDir, int slot)
     return dbDir + "wb" + std::to_string(slot) + ".zip";
 }
 
-std::string MakeSingleEntryZip(const std::string& entryName, const std::string& data, long long modified)
+namespace
+{
+// One archive of `data` compressed with `method` (Deflate at level 9, or Stored).
+std::string BuildZip(const std::string& entryName, const std::string& data, long long modified, zip_int32_t method,
+                     zip_uint64_t& compressedSize)
 {
     zip_error_t error;
     zip_error_init(&error);
@@ -74,13 +78,34 @@ std::string MakeSingleEntryZip(const std::string& entryName, const std::string& 
         zip_source_free(entry);
         ThrowArchiveError("add " + entryName, archive);
     }
-    // The default method deflates at the highest level and stores the bytes when that does not shrink them.
-    if (zip_set_file_compression(archive, static_cast<zip_uint64_t>(index), ZIP_CM_DEFAULT, 0) < 0 ||
-        zip_file_set_mtime(archive, static_cast<zip_uint64_t>(index), static_cast<time_t>(modified), 0) < 0)
+    const auto entryIndex = static_cast<zip_uint64_t>(index);
+    if (zip_set_file_compression(archive, entryIndex, method, method == ZIP_CM_DEFLATE ? 9 : 0) < 0 ||
+        zip_file_set_mtime(archive, entryIndex, static_cast<time_t>(modified), 0) < 0)
         ThrowArchiveError("entry settings", archive);
     if (zip_close(archive) < 0)
         ThrowArchiveError("compress", archive);
-    return ReadSourceBytes(buffer.get());
+
+    std::string bytes = ReadSourceBytes(buffer.get());
+    zip_error_init(&error);
+    zip_t* written = zip_open_from_source(buffer.get(), ZIP_RDONLY, &error);
+    zip_stat_t stat;
+    zip_stat_init(&stat);
+    if (!written || zip_stat_index(written, 0, 0, &stat) < 0 || !(stat.valid & ZIP_STAT_COMP_SIZE))
+        ThrowZipError("check", &error);
+    zip_source_keep(buffer.get());
+    zip_discard(written);
+    compressedSize = stat.comp_size;
+    return bytes;
+}
+} // namespace
+
+std::string MakeSingleEntryZip(const std::string& entryName, const std::string& data, long long modified)
+{
+    zip_uint64_t compressedSize = 0;
+    std::string deflated = BuildZip(entryName, data, modified, ZIP_CM_DEFLATE, compressedSize);
+    if (compressedSize < data.size())
+        return deflated;
+    return BuildZip(entryName, data, modified, ZIP_CM_STORE, compressedSize);
 }
 
 void BackupDatabase(const DatabasePath& db)
