@@ -4,8 +4,7 @@
 
 #include <vector>
 
-namespace
-{
+namespace {
 struct CommandShape
 {
     std::string_view name;

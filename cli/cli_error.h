@@ -3,8 +3,8 @@
 #include <stdexcept>
 #include <string>
 
-inline constexpr int kExitFailure = 1;       // usage, input/output, invalid JSON, no database file
-inline constexpr int kExitRejected = 2;      // wrong password or damaged header
+inline constexpr int kExitFailure = 1;        // usage, input/output, invalid JSON, no database file
+inline constexpr int kExitRejected = 2;       // wrong password or damaged header
 inline constexpr int kExitUnreadableBody = 3; // header matched, body could not be read
 
 // A refusal of the tool: its message goes to standard error as it is and the process exits with the code.

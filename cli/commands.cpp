@@ -11,8 +11,7 @@
 #include <iostream>
 #include <system_error>
 
-namespace
-{
+namespace {
 // Export and check only read: a path with no file is refused before the password is asked.
 void OpenExisting(const std::string& dbPath, ProgramData& data)
 {

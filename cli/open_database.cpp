@@ -6,8 +6,7 @@
 
 #include <openssl/crypto.h>
 
-namespace
-{
+namespace {
 void WipeLines(tlines& lines)
 {
     for (std::string& line : lines)
@@ -50,7 +49,8 @@ bool OpenWithPassword(ProgramData& data)
     case OpenResult::Ignored:
         break;
     }
-    throw CliError(kExitFailure, "empty password: type it at the prompt or give it as the first line of standard input");
+    throw CliError(kExitFailure,
+                   "empty password: type it at the prompt or give it as the first line of standard input");
 }
 
 void ThrowNoDatabaseFile(const std::string& dbPath)

@@ -6,8 +6,7 @@
 #include <string_view>
 #include <unistd.h>
 
-namespace
-{
+namespace {
 void WriteToStandardError(std::string_view text)
 {
     // The prompt is a courtesy: a closed standard error must not stop the password from being read.

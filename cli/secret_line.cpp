@@ -6,8 +6,7 @@
 #include <system_error>
 #include <unistd.h>
 
-namespace
-{
+namespace {
 void AppendSecret(std::string& secret, char byte)
 {
     if (secret.size() == secret.capacity())

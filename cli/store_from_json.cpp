@@ -5,14 +5,30 @@
 #include <algorithm>
 #include <cstdint>
 #include <initializer_list>
+#include <limits>
+#include <optional>
 
-namespace
-{
+namespace {
 using Json = nlohmann::json;
 
 std::string Quoted(const std::string& key)
 {
     return "\"" + key + "\"";
+}
+
+// Integers beyond the signed 64-bit range, fractions and other types give nothing.
+std::optional<std::int64_t> AsInt64(const Json& value)
+{
+    if (value.is_number_unsigned())
+    {
+        const auto number = value.get<std::uint64_t>();
+        if (number > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))
+            return std::nullopt;
+        return static_cast<std::int64_t>(number);
+    }
+    if (value.is_number_integer())
+        return value.get<std::int64_t>();
+    return std::nullopt;
 }
 
 // Reads the keys of one JSON object, each checked for its type, and refuses keys it does not know,
@@ -52,25 +68,17 @@ public:
 
     const Json& Array(const char* key) const { return Typed(key, &Json::is_array, "an array"); }
 
-    // An integer from `low` to `high` (both non-negative); `rule` says which values are allowed.
+    // An integer from `low` to `high`; `rule` says which values are allowed.
     std::int64_t Integer(const char* key, std::int64_t low, std::int64_t high, const std::string& rule) const
     {
         const Json& value = object_.at(key);
-        const bool inRange = value.is_number_unsigned()
-                                 ? value.get<std::uint64_t>() <= static_cast<std::uint64_t>(high) &&
-                                       static_cast<std::int64_t>(value.get<std::uint64_t>()) >= low
-                                 : value.is_number_integer() && value.get<std::int64_t>() >= low &&
-                                       value.get<std::int64_t>() <= high;
-        if (!inRange)
+        const std::optional<std::int64_t> number = AsInt64(value);
+        if (!number || *number < low || *number > high)
             Fail(Quoted(key) + " must be " + rule + ", found " + value.dump());
-        return value.is_number_unsigned() ? static_cast<std::int64_t>(value.get<std::uint64_t>())
-                                          : value.get<std::int64_t>();
+        return *number;
     }
 
-    [[noreturn]] void Fail(const std::string& problem) const
-    {
-        throw StoreJsonError(where_ + ": " + problem);
-    }
+    [[noreturn]] void Fail(const std::string& problem) const { throw StoreJsonError(where_ + ": " + problem); }
 
 private:
     const Json& Typed(const char* key, bool (Json::*is)() const noexcept, const char* kind) const
@@ -117,9 +125,8 @@ tkart SectionFromJson(const Json& json, std::int32_t k)
     const ObjectReader reader(json, where, {"id", "parent", "name", "expanded", "notes", "fields"});
     tkart section;
     section.id = static_cast<std::int32_t>(reader.Integer("id", k, k, std::to_string(k) + " (ids run 1..N in order)"));
-    const std::string parentRule =
-        k == 1 ? std::string("0 (the first section has no earlier one)")
-               : "0 or an earlier id (0.." + std::to_string(k - 1) + ")";
+    const std::string parentRule = k == 1 ? std::string("0 (the first section has no earlier one)")
+                                          : "0 or an earlier id (0.." + std::to_string(k - 1) + ")";
     section.parent = static_cast<std::int32_t>(reader.Integer("parent", 0, k - 1, parentRule));
     section.name = reader.Line("name");
     section.expanded = reader.Boolean("expanded") ? 1 : 0;

@@ -2,8 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
-namespace
-{
+namespace {
 using Json = nlohmann::ordered_json;
 
 Json FieldToJson(const tzapkart& field)

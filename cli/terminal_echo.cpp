@@ -4,8 +4,7 @@
 #include <csignal>
 #include <unistd.h>
 
-namespace
-{
+namespace {
 constexpr std::array kTerminatingSignals = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 
 // Only one terminal is ever silenced at a time; the signal handler needs these as plain globals.
@@ -26,7 +25,9 @@ TerminalEchoOff::TerminalEchoOff(int fd) : fd_(fd)
     if (::tcgetattr(fd_, &gSavedMode) != 0)
         return; // not a terminal after all: nothing to silence
     gSilencedFd = fd_;
-    struct sigaction action{};
+    struct sigaction action
+    {
+    };
     action.sa_handler = RestoreAndReraise;
     sigemptyset(&action.sa_mask);
     for (std::size_t i = 0; i < kTerminatingSignals.size(); ++i)
