@@ -1,0 +1,54 @@
+#pragma once
+
+#include <ctime>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <sys/types.h>
+#include <vector>
+
+// A fresh directory under the system's temporary directory, removed with everything in it.
+class TempDir
+{
+public:
+    TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    ~TempDir();
+
+    const std::string& path() const { return path_; }
+    // The directory with its trailing separator, as dbDir and the executable's directory are held.
+    std::string dir() const { return path_ + "/"; }
+    std::string file(std::string_view name) const { return dir() + std::string(name); }
+
+private:
+    std::string path_;
+};
+
+std::string ReadFile(const std::string& path);
+void WriteFile(const std::string& path, std::string_view bytes);
+mode_t FileMode(const std::string& path);
+std::time_t FileMtime(const std::string& path);
+void SetFileMtime(const std::string& path, std::time_t when);
+// Names in `dir`, sorted.
+std::vector<std::string> DirectoryEntries(const std::string& dir);
+
+// What happened to work run in a child process.
+struct ChildOutcome
+{
+    bool threw = false;
+    int errorCode = 0; // of a std::system_error, else 0
+    std::string message;
+};
+
+// Runs `work` in a forked child whose files may not grow past `fileSizeLimit` bytes (writes beyond it
+// fail with EFBIG instead of killing the child), so a write really fails whoever runs the tests.
+ChildOutcome RunWithFileSizeLimit(const std::function<void()>& work, off_t fileSizeLimit);
+
+struct ProgramResult
+{
+    int exitCode = -1;
+    std::string output; // stdout and stderr together
+};
+
+ProgramResult RunProgram(const std::vector<std::string>& argv);

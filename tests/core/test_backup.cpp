@@ -1,0 +1,144 @@
+#include "backup.h"
+
+#include "support.h"
+#include "zip_check.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <random>
+#include <set>
+
+namespace
+{
+const std::set<std::string> kNoArchives;
+
+struct BackupFixture : ::testing::Test
+{
+    TempDir dir;
+    DatabasePath db = SplitDatabasePath(dir.file("база.twk"));
+
+    // A zone far from UTC, so an archive dated in UTC instead of local time shows.
+    static void SetUpTestSuite()
+    {
+        ::setenv("TZ", "TST-5:30", 1);
+        ::tzset();
+    }
+
+    std::string Slot(int n) const { return BackupSlotPath(db.dbDir, n); }
+
+    std::set<std::string> Archives() const
+    {
+        std::set<std::string> present;
+        for (int n = 1; n <= 3; ++n)
+            if (std::filesystem::exists(Slot(n)))
+                present.insert("wb" + std::to_string(n));
+        return present;
+    }
+
+    // Database content that Deflate can shrink, different for every version; an odd second in the
+    // time shows the rounding to the 2-second steps of the archive's clock.
+    std::string WriteDatabase(int version)
+    {
+        const std::string content = "version " + std::to_string(version) + "\r\n" + std::string(300, 'a');
+        WriteFile(db.dbPath, content);
+        SetFileMtime(db.dbPath, 1700000001 + 86400 * version);
+        return content;
+    }
+};
+
+struct SaveStep
+{
+    int written;
+    std::set<std::string> afterwards;
+};
+
+TEST_F(BackupFixture, SixSavesCycleThroughTheRingKeepingOneSlotFree)
+{
+    const SaveStep steps[] = {{1, {"wb1"}},         {2, {"wb1", "wb2"}}, {3, {"wb2", "wb3"}},
+                              {1, {"wb3", "wb1"}}, {2, {"wb1", "wb2"}}, {3, {"wb2", "wb3"}}};
+    int version = 0;
+    for (const SaveStep& step : steps)
+    {
+        SCOPED_TRACE("save " + std::to_string(++version));
+        const std::string content = WriteDatabase(version);
+        BackupDatabase(db);
+        EXPECT_EQ(Archives(), step.afterwards);
+        EXPECT_TRUE(IsBackupArchiveOf(Slot(step.written), "база.twk", content, FileMtime(db.dbPath)));
+        EXPECT_EQ(FileMode(Slot(step.written)), 0600u);
+        EXPECT_EQ(ReadFile(db.dbPath), content);
+    }
+}
+
+TEST_F(BackupFixture, IncompressibleDatabaseIsStored)
+{
+    std::mt19937 random(7);
+    std::string content;
+    for (int i = 0; i < 4000; ++i)
+        content.push_back(static_cast<char>(random()));
+    WriteFile(db.dbPath, content);
+    BackupDatabase(db);
+    EXPECT_TRUE(IsBackupArchiveOf(Slot(1), "база.twk", content, FileMtime(db.dbPath)));
+}
+
+TEST_F(BackupFixture, OnlySlotTwoTakenGoesToSlotOneAndDeletesSlotTwo)
+{
+    WriteFile(Slot(2), "older archive");
+    const std::string content = WriteDatabase(1);
+    BackupDatabase(db);
+    EXPECT_EQ(Archives(), (std::set<std::string>{"wb1"}));
+    EXPECT_TRUE(IsBackupArchiveOf(Slot(1), "база.twk", content, FileMtime(db.dbPath)));
+}
+
+TEST_F(BackupFixture, AllSlotsTakenWritesAndDeletesNothing)
+{
+    for (int n = 1; n <= 3; ++n)
+        WriteFile(Slot(n), "by hand " + std::to_string(n));
+    WriteDatabase(1);
+    BackupDatabase(db);
+    for (int n = 1; n <= 3; ++n)
+        EXPECT_EQ(ReadFile(Slot(n)), "by hand " + std::to_string(n));
+}
+
+TEST_F(BackupFixture, FailedDeletionOfTheNextSlotIsIgnored)
+{
+    std::filesystem::create_directory(Slot(2));
+    WriteFile(Slot(2) + "/occupant", "x");
+    const std::string content = WriteDatabase(1);
+    EXPECT_NO_THROW(BackupDatabase(db));
+    EXPECT_TRUE(IsBackupArchiveOf(Slot(1), "база.twk", content, FileMtime(db.dbPath)));
+    EXPECT_TRUE(std::filesystem::is_directory(Slot(2)));
+}
+
+TEST_F(BackupFixture, NoDatabaseFileMakesNoArchive)
+{
+    BackupDatabase(db);
+    EXPECT_EQ(Archives(), kNoArchives);
+    std::filesystem::create_directory(db.dbPath);
+    BackupDatabase(db);
+    EXPECT_EQ(Archives(), kNoArchives);
+}
+
+TEST_F(BackupFixture, TwoDatabasesShareTheRingAndTheEntryNameTellsThemApart)
+{
+    const std::string first = WriteDatabase(1);
+    BackupDatabase(db);
+    const DatabasePath other = SplitDatabasePath(dir.file("other.twk"));
+    WriteFile(other.dbPath, "the other database");
+    BackupDatabase(other);
+    EXPECT_TRUE(IsBackupArchiveOf(Slot(1), "база.twk", first, FileMtime(db.dbPath)));
+    EXPECT_TRUE(IsBackupArchiveOf(Slot(2), "other.twk", "the other database", FileMtime(other.dbPath)));
+}
+
+TEST_F(BackupFixture, EntryNameHasNoDirectoryEvenForARelativePath)
+{
+    const std::string content = WriteDatabase(1);
+    const auto previous = std::filesystem::current_path();
+    std::filesystem::current_path(dir.path());
+    BackupDatabase(SplitDatabasePath("./база.twk"));
+    std::filesystem::current_path(previous);
+    EXPECT_TRUE(IsBackupArchiveOf(Slot(1), "база.twk", content, FileMtime(db.dbPath)));
+}
+} // namespace

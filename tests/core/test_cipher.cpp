@@ -1,0 +1,357 @@
+#include "cipher.h"
+
+#include "support.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <filesystem>
+#include <string>
+
+namespace
+{
+// MD5 digests worked out beside this program (Python's hashlib): of the password, and of the password
+// followed by each of its bytes minus one.
+struct KeyCase
+{
+    const char* label;
+    std::string password;
+    const char* passwordMd5;
+    const char* extendedMd5;
+};
+
+const KeyCase kKeyCases[] = {
+    {"Ascii", "secret", "5ebe2294ecd0e0f08eab7690d2a6ee69", "f0a56ccea1c39d1817252251fe600c38"},
+    {"Cyrillic", "пароль", "e242f36f4f95f12966da8fa2efd59992", "23a95560615b700aee82fe98e022a8e8"},
+    {"ZeroByteBecomesFF", std::string("a\0b", 3), "70350f6027bce3713f6b76473084309b",
+     "f96b726677e5dac5ea8b81bff83eea63"},
+};
+
+std::array<unsigned char, 16> FromHex(const char* hex)
+{
+    std::array<unsigned char, 16> bytes{};
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<unsigned char>(std::stoi(std::string(hex + 2 * i, 2), nullptr, 16));
+    return bytes;
+}
+
+class KeyDerivation : public ::testing::TestWithParam<KeyCase>
+{
+};
+
+TEST_P(KeyDerivation, TakesBigEndianWordsOfBothDigests)
+{
+    const KeyCase& c = GetParam();
+    const cipherKey key = DeriveCipherKey(c.password);
+    const auto first = FromHex(c.passwordMd5);
+    const auto second = FromHex(c.extendedMd5);
+    for (std::size_t i = 0; i < 4; ++i)
+    {
+        EXPECT_EQ(key[i], (std::uint64_t{first[4 * i]} << 24) | (std::uint64_t{first[4 * i + 1]} << 16) |
+                              (std::uint64_t{first[4 * i + 2]} << 8) | first[4 * i + 3])
+            << "word " << i;
+        EXPECT_EQ(key[4 + i], (std::uint64_t{second[4 * i]} << 24) | (std::uint64_t{second[4 * i + 1]} << 16) |
+                                  (std::uint64_t{second[4 * i + 2]} << 8) | second[4 * i + 3])
+            << "word " << 4 + i;
+    }
+}
+
+// The byte table of the file layout, checked against the digests directly rather than through the key.
+TEST_P(KeyDerivation, EnciphersTheFirstFourBytesOfEachBlockWithTheDigestBytesReversed)
+{
+    const KeyCase& c = GetParam();
+    std::string plain;
+    for (int i = 0; i < 200; ++i)
+        plain.push_back(static_cast<char>(i * 37 + 11));
+    const std::string file = EncipherText(plain, DeriveCipherKey(c.password));
+    ASSERT_EQ(file.size(), 208u);
+    const auto first = FromHex(c.passwordMd5);
+    const auto second = FromHex(c.extendedMd5);
+    for (std::size_t b = 0; b < file.size() / 8; ++b)
+    {
+        const auto& digest = b % 8 < 4 ? first : second;
+        const std::size_t w = b % 4;
+        for (std::size_t i = 0; i < 8; ++i)
+        {
+            const std::size_t at = 8 * b + i;
+            const unsigned char plainByte = at < plain.size() ? static_cast<unsigned char>(plain[at]) : 0;
+            const unsigned char mask = i < 4 ? digest[4 * w + 3 - i] : 0;
+            EXPECT_EQ(static_cast<unsigned char>(file[at]), plainByte ^ mask) << "block " << b << " byte " << i;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cipher, KeyDerivation, ::testing::ValuesIn(kKeyCases),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+TEST(Md5Hex, MatchesThePublishedTestSuite)
+{
+    EXPECT_EQ(Md5Hex(""), "d41d8cd98f00b204e9800998ecf8427e");
+    EXPECT_EQ(Md5Hex("abc"), "900150983cd24fb0d6963f7d28e17f72");
+    EXPECT_EQ(Md5Hex("message digest"), "f96b697d7cb7938d525a2f31aaf161d0");
+}
+
+TEST(EncipherText, AlwaysEndsWithOneToEightZeroFillBytes)
+{
+    const cipherKey key = DeriveCipherKey("k");
+    for (const std::size_t length : {0u, 1u, 7u, 8u, 9u, 16u, 135u})
+    {
+        const std::string plain(length, 'x');
+        const std::string file = EncipherText(plain, key);
+        EXPECT_EQ(file.size(), 8 * (length / 8 + 1)) << length;
+        EXPECT_EQ(DecipherText(file, key), plain) << length;
+        // The fill bytes decipher to zero.
+        std::string whole = file;
+        ApplyCipher(whole.data(), whole.size(), key);
+        EXPECT_EQ(whole, plain + std::string(file.size() - length, '\0')) << length;
+    }
+}
+
+TEST(DecipherText, IgnoresATrailingPartialBlock)
+{
+    const cipherKey key = DeriveCipherKey("k");
+    const std::string file = EncipherText("some text of the database\r\n", key);
+    for (std::size_t extra = 1; extra <= 7; ++extra)
+        EXPECT_EQ(DecipherText(file + std::string(extra, '\x5a'), key), DecipherText(file, key)) << extra;
+}
+
+std::string Vectors()
+{
+    return TARNWICK_VECTORS;
+}
+
+nlohmann::json ReadJson(const std::string& path)
+{
+    return nlohmann::json::parse(ReadFile(path));
+}
+
+tkarts StoreFromJson(const nlohmann::json& document)
+{
+    tkarts karts;
+    for (const auto& entry : document.at("sections"))
+    {
+        tkart& section = karts.emplace_back();
+        section.id = entry.at("id").get<std::int32_t>();
+        section.parent = entry.at("parent").get<std::int32_t>();
+        section.name = entry.at("name").get<std::string>();
+        section.notes = entry.at("notes").get<std::string>();
+        section.expanded = entry.at("expanded").get<bool>() ? 1 : 0;
+        for (const auto& field : entry.at("fields"))
+            section.fields.push_back({field.at("name").get<std::string>(), field.at("value").get<std::string>(),
+                                      field.at("attr").get<std::uint8_t>()});
+    }
+    return karts;
+}
+
+// A variant such as "basic-trailing" shares the password, text and store of its base "basic".
+std::string CompanionFile(const std::string& name, const std::string& suffix)
+{
+    const std::string own = Vectors() + "/" + name + suffix;
+    if (std::filesystem::exists(own))
+        return own;
+    return Vectors() + "/" + name.substr(0, name.rfind('-')) + suffix;
+}
+
+TEST(ReferenceDatabases, OpenWithTheirPasswordToTheirTextAndStore)
+{
+    namespace fs = std::filesystem;
+    ASSERT_TRUE(fs::is_directory(Vectors())) << "the reference databases are missing: " << Vectors();
+    int checked = 0;
+    for (const auto& entry : fs::directory_iterator(Vectors()))
+    {
+        if (entry.path().extension() != ".twk")
+            continue;
+        const std::string name = entry.path().stem().string();
+        SCOPED_TRACE(name);
+        const std::string password = ReadFile(CompanionFile(name, ".password"));
+        const std::string plain = ReadFile(CompanionFile(name, ".plain"));
+        const std::string file = ReadFile(entry.path().string());
+        const cipherKey key = DeriveCipherKey(password);
+
+        EXPECT_EQ(ReadDatabaseText(entry.path().string(), key), plain);
+        EXPECT_EQ(EncipherText(plain, key), file.substr(0, file.size() / 8 * 8));
+
+        cipherKey openedKey{};
+        tlines lines;
+        bool modified = false;
+        ASSERT_EQ(OpenDatabaseFile(password, entry.path().string(), openedKey, lines, modified), OpenResult::Accepted);
+        EXPECT_FALSE(modified);
+        EXPECT_EQ(openedKey, key);
+        tlines body = SplitLines(plain);
+        body.erase(body.begin(), body.begin() + 2);
+        EXPECT_EQ(lines, body);
+        tkarts karts;
+        LinesToStore(lines, karts);
+        EXPECT_EQ(karts, StoreFromJson(ReadJson(CompanionFile(name, ".json"))));
+
+        tlines wrongLines;
+        EXPECT_EQ(OpenDatabaseFile(password + "x", entry.path().string(), openedKey, wrongLines, modified),
+                  OpenResult::Rejected);
+        EXPECT_EQ(openedKey, DeriveCipherKey(password + "x"));
+        EXPECT_FALSE(modified);
+        ++checked;
+    }
+    EXPECT_GE(checked, 4) << "fewer reference databases than expected in " << Vectors();
+}
+
+TEST(WriteDatabaseText, WritesTheEmptyStoreAs136Bytes)
+{
+    const TempDir dir;
+    const std::string path = dir.file("empty.twk");
+    const cipherKey key = DeriveCipherKey("x");
+    tlines lines = StoreToLines({});
+    AddHeaderLines(lines);
+    WriteDatabaseText(path, lines, key);
+
+    const std::string file = ReadFile(path);
+    ASSERT_EQ(file.size(), 136u);
+    EXPECT_EQ(file[135], '\0'); // the one fill byte lies in the unenciphered half of the last block
+    const std::string text = ReadDatabaseText(path, key);
+    EXPECT_EQ(text.size(), 135u);
+    tlines read = SplitLines(text);
+    ASSERT_TRUE(CheckHeaderLines(read));
+    EXPECT_EQ(read, tlines{"0"});
+}
+
+TEST(AddHeaderLines, PutsACheckLineAndARandomLineOfDigestsInFront)
+{
+    tlines lines{"body"};
+    AddHeaderLines(lines);
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0].size(), 32u);
+    EXPECT_EQ(lines[1].size(), 96u);
+    EXPECT_EQ(lines[1].find_first_not_of("0123456789abcdef"), std::string::npos);
+    EXPECT_EQ(lines[0], Md5Hex(lines[1]));
+    EXPECT_EQ(lines[2], "body");
+}
+
+struct HeaderCase
+{
+    const char* label;
+    tlines lines;
+    bool matches;
+    tlines rest;
+};
+
+class CheckHeaderLinesCases : public ::testing::TestWithParam<HeaderCase>
+{
+};
+
+TEST_P(CheckHeaderLinesCases, MatchOnlyALowercaseDigestOfTheRandomLine)
+{
+    tlines lines = GetParam().lines;
+    EXPECT_EQ(CheckHeaderLines(lines), GetParam().matches);
+    if (GetParam().matches)
+    {
+        EXPECT_EQ(lines, GetParam().rest);
+    }
+}
+
+std::string Upper(std::string text)
+{
+    for (auto& c : text)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return text;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cipher, CheckHeaderLinesCases,
+    ::testing::Values(HeaderCase{"Match", {Md5Hex("r"), "r", "0"}, true, {"0"}},
+                      HeaderCase{"OnlyHeader", {Md5Hex("r"), "r"}, true, {}},
+                      HeaderCase{"UpperCaseDigest", {Upper(Md5Hex("r")), "r", "0"}, false, {}},
+                      HeaderCase{"OtherLine", {Md5Hex("r"), "s", "0"}, false, {}},
+                      HeaderCase{"OneLine", {Md5Hex("")}, false, {}}, HeaderCase{"NoLines", {}, false, {}}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+struct OpenFixture : ::testing::Test
+{
+    TempDir dir;
+    std::string path = dir.file("db.twk");
+    cipherKey key{1, 2, 3, 4, 5, 6, 7, 8};
+    tlines lines{"left", "over"};
+    bool modified = false;
+
+    OpenResult Open(std::string_view password) { return OpenDatabaseFile(password, path, key, lines, modified); }
+};
+
+TEST_F(OpenFixture, EmptyPasswordIsIgnoredAndTouchesNothing)
+{
+    WriteFile(path, "whatever");
+    EXPECT_EQ(Open(""), OpenResult::Ignored);
+    EXPECT_EQ(key, (cipherKey{1, 2, 3, 4, 5, 6, 7, 8}));
+    EXPECT_EQ(lines, (tlines{"left", "over"}));
+    EXPECT_FALSE(modified);
+}
+
+TEST_F(OpenFixture, NoFileIsANewDatabaseMarkedModified)
+{
+    EXPECT_EQ(Open("new one"), OpenResult::NewDatabase);
+    EXPECT_TRUE(modified);
+    EXPECT_EQ(key, DeriveCipherKey("new one"));
+    EXPECT_FALSE(std::filesystem::exists(path));
+}
+
+TEST_F(OpenFixture, HeaderOnlyFileIsAcceptedAsAnEmptyBody)
+{
+    tlines header;
+    AddHeaderLines(header);
+    WriteDatabaseText(path, header, DeriveCipherKey("pw"));
+    EXPECT_EQ(Open("pw"), OpenResult::Accepted);
+    EXPECT_TRUE(lines.empty());
+    EXPECT_FALSE(modified);
+}
+
+TEST_F(OpenFixture, PasswordIsCaseSensitive)
+{
+    tlines body{"0"};
+    AddHeaderLines(body);
+    WriteDatabaseText(path, body, DeriveCipherKey("Secret"));
+    const std::string before = ReadFile(path);
+    EXPECT_EQ(Open("secret"), OpenResult::Rejected);
+    EXPECT_EQ(ReadFile(path), before);
+    EXPECT_EQ(Open("Secret"), OpenResult::Accepted);
+    EXPECT_EQ(lines, tlines{"0"});
+}
+
+struct ShortFileCase
+{
+    const char* label;
+    std::string bytes; // already enciphered
+};
+
+class ShortFiles : public OpenFixture, public ::testing::WithParamInterface<ShortFileCase>
+{
+};
+
+TEST_P(ShortFiles, WithoutTwoLinesAreRejected)
+{
+    WriteFile(path, GetParam().bytes);
+    EXPECT_EQ(Open("pw"), OpenResult::Rejected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cipher, ShortFiles,
+    ::testing::Values(ShortFileCase{"Empty", ""}, ShortFileCase{"ShorterThanABlock", "1234567"},
+                      ShortFileCase{"AllZeroText", EncipherText(std::string(40, '\0'), DeriveCipherKey("pw"))},
+                      ShortFileCase{"OneLine", EncipherText(Md5Hex("x") + "\r\n", DeriveCipherKey("pw"))}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+TEST(WriteDatabaseText, TwoSavesOfTheSameStoreDiffer)
+{
+    const TempDir dir;
+    const cipherKey key = DeriveCipherKey("pw");
+    const tkarts karts{{0, 1, "A", {{"n", "v", 1}}, "", 0}};
+    std::string files[2];
+    for (auto& file : files)
+    {
+        tlines lines = StoreToLines(karts);
+        AddHeaderLines(lines);
+        WriteDatabaseText(dir.file("db.twk"), lines, key);
+        file = ReadFile(dir.file("db.twk"));
+        tlines read = SplitLines(ReadDatabaseText(dir.file("db.twk"), key));
+        ASSERT_TRUE(CheckHeaderLines(read));
+        EXPECT_EQ(read, StoreToLines(karts));
+    }
+    EXPECT_NE(files[0], files[1]);
+}
+} // namespace
