@@ -101,5 +101,12 @@ private:
     // --- end of section tree state ---
 
     // --- card grid state ---
+    // The attributes dialog opens from a click only in view mode.
+    QMetaObject::Connection gridClickHandler_;
+    void AttachViewModeHandlers(bool attach);
+    // The selected section's card gets as many fields as the grid has data rows.
+    void ResizeCardToGrid();
+    // The selected section's field behind a table row, or null.
+    const tzapkart* FieldOfRow(int row) const;
     // --- end of card grid state ---
 };

@@ -1,17 +1,190 @@
-// Card grid panel: placeholder until the card panel lands.
+// Card grid panel: the selected section's fields, view and edit modes, copying a value.
 #include "Unit1.h"
 
+#include "card_cell_look.h"
+#include "card_grid.h"
+#include "secret_clipboard.h"
 #include "ui_Unit1.h"
 
-void TForm1::ConnectCardPanel() {}
-void TForm1::InitCardGrid() {}
-void TForm1::TreeView1SelectionChanged() {}
-void TForm1::ToolButton5Click() {}
-void TForm1::ToolButton6Click() {}
-void TForm1::ToolButton7Click() {}
-void TForm1::ToolButton10Click() {}
-void TForm1::StringGrid1Click() {}
-void TForm1::StringGrid1DblClick() {}
-void TForm1::StringGrid1EditingDone() {}
-void TForm1::StringGrid1ColRowInserted() {}
-void TForm1::StringGrid1Enter() {}
+#include <QMessageBox>
+#include <QToolButton>
+
+namespace
+{
+constexpr int kAttrColumn = 2;
+constexpr int kAttrColumnWidth = 40;
+const QString kAttrHeader = QStringLiteral("Атрибуты");
+} // namespace
+
+void TForm1::ConnectCardPanel()
+{
+    CardGrid* grid = ui->StringGrid1;
+    grid->SetFieldAttrSource([this](int row) -> std::optional<std::uint8_t> {
+        const tzapkart* field = FieldOfRow(row);
+        return field ? std::optional<std::uint8_t>(field->attr) : std::nullopt;
+    });
+    connect(ToolButton5, &QToolButton::clicked, this, &TForm1::ToolButton5Click);
+    connect(ToolButton6, &QToolButton::clicked, this, &TForm1::ToolButton6Click);
+    connect(ToolButton7, &QToolButton::clicked, this, &TForm1::ToolButton7Click);
+    connect(ToolButton10, &QToolButton::clicked, this, &TForm1::ToolButton10Click);
+    connect(grid, &QTableWidget::cellDoubleClicked, this, &TForm1::StringGrid1DblClick);
+    connect(grid, &CardGrid::copyRequested, this, &TForm1::ToolButton10Click);
+    connect(grid, &CardGrid::editingDone, this, &TForm1::StringGrid1EditingDone);
+    connect(grid, &CardGrid::entered, this, &TForm1::StringGrid1Enter);
+    connect(grid->model(), &QAbstractItemModel::rowsInserted, this, &TForm1::StringGrid1ColRowInserted);
+    connect(grid->model(), &QAbstractItemModel::columnsInserted, this, &TForm1::StringGrid1ColRowInserted);
+    // The card follows the grid at once, so it never keeps a field the grid no longer shows.
+    connect(grid, &CardGrid::appendedRowWithdrawn, this, &TForm1::ResizeCardToGrid);
+    AttachViewModeHandlers(true);
+}
+
+void TForm1::InitCardGrid()
+{
+    ui->StringGrid1->setColumnWidth(kAttrColumn, kAttrColumnWidth);
+    ui->StringGrid1->setHorizontalHeaderLabels({QStringLiteral("Поле"), QStringLiteral("Значение"), kAttrHeader});
+}
+
+const tzapkart* TForm1::FieldOfRow(int row) const
+{
+    const std::int32_t id = SelectedSectionId();
+    if (id == 0 || row < 0)
+        return nullptr;
+    const auto& fields = data_.karts[static_cast<std::size_t>(id) - 1].fields;
+    return static_cast<std::size_t>(row) < fields.size() ? &fields[static_cast<std::size_t>(row)] : nullptr;
+}
+
+void TForm1::AttachViewModeHandlers(bool attach)
+{
+    ui->StringGrid1->SetOwnerPainting(attach);
+    if (attach)
+        gridClickHandler_ = connect(ui->StringGrid1, &QTableWidget::cellClicked, this, &TForm1::StringGrid1Click);
+    else
+        disconnect(gridClickHandler_);
+}
+
+void TForm1::TreeView1SelectionChanged()
+{
+    if (ui->TreeView1->topLevelItemCount() == 0)
+        return;
+    const std::int32_t id = SelectedSectionId();
+    if (id == 0)
+        return;
+    if (!ui->ToolBar2->isEnabled())
+        ui->ToolBar2->setEnabled(true);
+
+    CardGrid* grid = ui->StringGrid1;
+    const tkart& section = data_.karts[static_cast<std::size_t>(id) - 1];
+    grid->setRowCount(static_cast<int>(section.fields.size()));
+    ui->Memo1->SetNotes(QString::fromStdString(section.notes));
+    for (int row = 0; row < grid->rowCount(); ++row)
+    {
+        const tzapkart& field = section.fields[static_cast<std::size_t>(row)];
+        grid->SetCellText(row, 0, QString::fromStdString(field.name));
+        grid->SetCellText(row, 1, QString::fromStdString(field.value));
+        if (grid->columnCount() > kAttrColumn)
+            grid->SetCellText(row, kAttrColumn, AttrCellText(field.attr));
+    }
+    grid->viewport()->update();
+}
+
+void TForm1::ToolButton5Click()
+{
+    CardGrid* grid = ui->StringGrid1;
+    grid->CommitOpenEdit();
+    if (ToolButton5->isChecked())
+    {
+        grid->SetEditMode(true);
+        grid->setColumnCount(kAttrColumn);
+        AttachViewModeHandlers(false);
+        ToolButton7->setEnabled(true);
+        return;
+    }
+
+    grid->SetEditMode(false);
+    grid->setColumnCount(kAttrColumn + 1);
+    if (SelectedSectionId() != 0)
+    {
+        for (int row = 0; row < grid->rowCount(); ++row)
+            if (const tzapkart* field = FieldOfRow(row))
+                grid->SetCellText(row, kAttrColumn, AttrCellText(field->attr));
+    }
+    grid->setColumnWidth(kAttrColumn, kAttrColumnWidth);
+    grid->setHorizontalHeaderItem(kAttrColumn, new QTableWidgetItem(kAttrHeader));
+    ToolButton7->setEnabled(false);
+    AttachViewModeHandlers(true);
+}
+
+void TForm1::ToolButton6Click()
+{
+    CardGrid* grid = ui->StringGrid1;
+    grid->CommitOpenEdit();
+    const std::int32_t id = SelectedSectionId();
+    const int row = grid->currentRow();
+    if (id == 0 || !FieldOfRow(row))
+        return;
+    if (data_.karts[static_cast<std::size_t>(id) - 1].fields.size() > 1)
+    {
+        // Removing the table row moves the rows below it up and drops the last, as the card does.
+        RemoveField(data_.karts, id, row);
+        grid->removeRow(row);
+    }
+    else
+    {
+        RemoveField(data_.karts, id, 0);
+        grid->SetCellText(0, 0, QString());
+        grid->SetCellText(0, 1, QString());
+    }
+    MarkModified();
+}
+
+void TForm1::ToolButton7Click()
+{
+    CardGrid* grid = ui->StringGrid1;
+    grid->setRowCount(grid->rowCount() + 1);
+    MarkModified();
+}
+
+void TForm1::ToolButton10Click()
+{
+    CardGrid* grid = ui->StringGrid1;
+    grid->CommitOpenEdit();
+    const int row = grid->currentRow();
+    if (row >= 0)
+        CopySecretText(grid->CellText(row, 1));
+}
+
+void TForm1::StringGrid1DblClick()
+{
+    ToolButton10Click();
+}
+
+void TForm1::StringGrid1EditingDone()
+{
+    CardGrid* grid = ui->StringGrid1;
+    const std::int32_t id = SelectedSectionId();
+    const int row = grid->EditingDoneRow();
+    if (id == 0 || !FieldOfRow(row))
+        return;
+    SetFieldText(data_.karts, id, row, grid->CellText(row, 0).toStdString(), grid->CellText(row, 1).toStdString());
+    MarkModified();
+}
+
+void TForm1::StringGrid1ColRowInserted()
+{
+    ResizeCardToGrid();
+}
+
+void TForm1::ResizeCardToGrid()
+{
+    const std::int32_t id = SelectedSectionId();
+    if (id != 0)
+        ResizeFields(data_.karts, id, ui->StringGrid1->rowCount());
+}
+
+void TForm1::StringGrid1Enter()
+{
+    if (ui->TreeView1->topLevelItemCount() > 0 && SelectedSectionId() != 0)
+        return;
+    QMessageBox::information(this, QStringLiteral("Не активно"), QStringLiteral("Сначала выберите раздел"));
+    ui->TreeView1->setFocus();
+}

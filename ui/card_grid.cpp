@@ -1,3 +1,230 @@
 #include "card_grid.h"
 
-void CardGrid::CommitOpenEdit() {}
+#include "card_cell_look.h"
+#include "card_cell_painter.h"
+
+#include <QApplication>
+#include <QFocusEvent>
+#include <QKeyEvent>
+
+namespace
+{
+// Screen readers get a placeholder instead of a value kept out of sight.
+class CardItem : public QTableWidgetItem
+{
+public:
+    using QTableWidgetItem::QTableWidgetItem;
+
+    QTableWidgetItem* clone() const override { return new CardItem(*this); }
+
+    QVariant data(int role) const override
+    {
+        if (role == Qt::AccessibleTextRole || role == Qt::AccessibleDescriptionRole || role == Qt::ToolTipRole)
+        {
+            const auto* grid = qobject_cast<const CardGrid*>(tableWidget());
+            if (grid && grid->CellConcealed(row(), column()))
+                return role == Qt::AccessibleTextRole ? QVariant(QStringLiteral("Скрытое")) : QVariant();
+        }
+        return QTableWidgetItem::data(role);
+    }
+};
+
+constexpr int kValueColumn = 1;
+} // namespace
+
+CardGrid::CardGrid(QWidget* parent) : QTableWidget(parent)
+{
+    setItemPrototype(new CardItem);
+    painter_ = new CardCellPainter([this](int row) { return FieldAttr(row); }, this);
+    setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    // Values leave the grid only through the copy command, which marks them as secret.
+    setDragEnabled(false);
+    setDragDropMode(QAbstractItemView::NoDragDrop);
+    SetEditMode(false);
+    SetOwnerPainting(true);
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { FollowFocus(now); });
+}
+
+void CardGrid::SetEditMode(bool on)
+{
+    editMode_ = on;
+    appendedRow_ = -1;
+    setEditTriggers(on ? QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked |
+                             QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed
+                       : QAbstractItemView::NoEditTriggers);
+    setSelectionBehavior(on ? QAbstractItemView::SelectItems : QAbstractItemView::SelectRows);
+    viewport()->update();
+}
+
+void CardGrid::SetOwnerPainting(bool on)
+{
+    for (const int column : {1, 2})
+        setItemDelegateForColumn(column, on ? painter_ : nullptr);
+    viewport()->update();
+}
+
+void CardGrid::SetFieldAttrSource(FieldAttrSource source)
+{
+    fieldAttr_ = std::move(source);
+}
+
+std::optional<std::uint8_t> CardGrid::FieldAttr(int row) const
+{
+    return fieldAttr_ ? fieldAttr_(row) : std::nullopt;
+}
+
+bool CardGrid::CellConcealed(int row, int column) const
+{
+    return column == kValueColumn && !editMode_ && ValueConcealed(FieldAttr(row));
+}
+
+QString CardGrid::CellText(int row, int column) const
+{
+    const QTableWidgetItem* cell = item(row, column);
+    return cell ? cell->text() : QString();
+}
+
+void CardGrid::SetCellText(int row, int column, const QString& text)
+{
+    if (QTableWidgetItem* cell = item(row, column))
+        cell->setText(text);
+    else
+        setItem(row, column, new CardItem(text));
+}
+
+bool CardGrid::RowHoldsText(int row) const
+{
+    for (int column = 0; column < columnCount(); ++column)
+        if (!CellText(row, column).isEmpty())
+            return true;
+    return false;
+}
+
+bool CardGrid::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event)
+{
+    const bool started = QTableWidget::edit(index, trigger, event);
+    // The current cell may already be another one when the editor closes.
+    if (started)
+        editedIndex_ = index;
+    return started;
+}
+
+void CardGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint)
+{
+    const QPersistentModelIndex edited = editedIndex_;
+    editedIndex_ = QPersistentModelIndex();
+    QTableWidget::closeEditor(editor, hint);
+    if (edited.isValid())
+        ReportEditingDone(edited.row());
+}
+
+void CardGrid::CommitOpenEdit()
+{
+    if (!editedIndex_.isValid())
+        return;
+    if (QWidget* editor = indexWidget(editedIndex_))
+    {
+        commitData(editor);
+        closeEditor(editor, QAbstractItemDelegate::NoHint);
+    }
+}
+
+void CardGrid::ReportEditingDone(int row)
+{
+    reportedRow_ = row;
+    emit editingDone();
+    reportedRow_ = -1;
+}
+
+int CardGrid::EditingDoneRow() const
+{
+    return reportedRow_ >= 0 ? reportedRow_ : currentRow();
+}
+
+bool CardGrid::HoldsFocus(const QWidget* widget) const
+{
+    return widget && (widget == this || isAncestorOf(widget));
+}
+
+void CardGrid::FollowFocus(QWidget* now)
+{
+    const bool wasWithin = focusWithin_;
+    focusWithin_ = HoldsFocus(now);
+    if (wasWithin && !focusWithin_)
+    {
+        appendedRow_ = -1;
+        if (window()->isActiveWindow())
+            ReportEditingDone(currentRow());
+    }
+}
+
+void CardGrid::focusInEvent(QFocusEvent* event)
+{
+    QTableWidget::focusInEvent(event);
+    // Coming back from the own cell editor, or the window being activated again, is no entering.
+    const bool fromElsewhere = !focusWithin_ && event->reason() != Qt::ActiveWindowFocusReason &&
+                               event->reason() != Qt::PopupFocusReason;
+    if (fromElsewhere)
+        emit entered();
+}
+
+void CardGrid::keyPressEvent(QKeyEvent* event)
+{
+    if (event->matches(QKeySequence::Copy))
+    {
+        event->accept();
+        emit copyRequested();
+        return;
+    }
+    const bool plainKey = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+    if (editMode_ && plainKey)
+    {
+        if ((event->key() == Qt::Key_Down && AppendRowBelowLast()) ||
+            (event->key() == Qt::Key_Up && WithdrawAppendedRow()))
+        {
+            event->accept();
+            return;
+        }
+    }
+    QTableWidget::keyPressEvent(event);
+}
+
+void CardGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous)
+{
+    QTableWidget::currentChanged(current, previous);
+    if (current.row() != appendedRow_)
+        appendedRow_ = -1;
+}
+
+bool CardGrid::AppendRowBelowLast()
+{
+    const int last = rowCount() - 1;
+    if (currentRow() != last || last < 0)
+        return false;
+    CommitOpenEdit();
+    if (!RowHoldsText(last))
+        return false;
+    const int column = currentColumn();
+    setRowCount(last + 2);
+    appendedRow_ = last + 1;
+    setCurrentCell(appendedRow_, column);
+    return true;
+}
+
+bool CardGrid::WithdrawAppendedRow()
+{
+    if (appendedRow_ < 0 || currentRow() != appendedRow_ || appendedRow_ != rowCount() - 1)
+        return false;
+    CommitOpenEdit();
+    if (RowHoldsText(appendedRow_))
+        return false;
+    const int row = appendedRow_;
+    const int column = currentColumn();
+    appendedRow_ = -1;
+    setCurrentCell(row - 1, column);
+    setRowCount(row);
+    emit appendedRowWithdrawn();
+    return true;
+}

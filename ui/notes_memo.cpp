@@ -1,12 +1,35 @@
 #include "notes_memo.h"
 
 #include <QKeyEvent>
+#include <QTextDocument>
 
 NotesMemo::NotesMemo(QWidget* parent) : QPlainTextEdit(parent)
 {
     setLineWrapMode(QPlainTextEdit::NoWrap);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+}
+
+void NotesMemo::SetNotes(const QString& notes)
+{
+    setPlainText(notes);
+    document()->setModified(false);
+}
+
+QString NotesMemo::Notes() const
+{
+    // The raw text keeps characters such as no-break spaces that the plain text would replace.
+    QString text = document()->toRawText();
+    QString notes;
+    notes.reserve(text.size() + text.size() / 8);
+    for (const QChar ch : text)
+    {
+        if (ch == QChar::ParagraphSeparator || ch == QChar::LineSeparator || ch == QLatin1Char('\n'))
+            notes += QStringLiteral("\r\n");
+        else
+            notes += ch;
+    }
+    return notes;
 }
 
 void NotesMemo::focusOutEvent(QFocusEvent* event)

@@ -11,6 +11,11 @@ class NotesMemo : public QPlainTextEdit
 public:
     explicit NotesMemo(QWidget* parent = nullptr);
 
+    // Shows a section's notes; the document counts as unchanged afterwards.
+    void SetNotes(const QString& notes);
+    // The text with CR LF line breaks, every character as typed.
+    QString Notes() const;
+
 signals:
     void editingDone();
 

@@ -1,0 +1,28 @@
+// The attributes dialog opened from the card grid's attribute column.
+#include "Unit1.h"
+
+#include "Unit3.h"
+#include "card_cell_look.h"
+#include "card_grid.h"
+#include "ui_Unit1.h"
+
+void TForm1::StringGrid1Click()
+{
+    CardGrid* grid = ui->StringGrid1;
+    const int row = grid->currentRow();
+    const std::int32_t id = SelectedSectionId();
+    const tzapkart* field = FieldOfRow(row);
+    if (grid->currentColumn() != 2 || id == 0 || !field)
+        return;
+
+    TForm3 dialog(data_.modified, this);
+    dialog.ShowField(grid->CellText(row, 0), field->attr);
+    if (dialog.exec() == QDialog::Accepted)
+    {
+        const std::uint8_t bits = dialog.CheckedBits();
+        SetFieldAttr(data_.karts, id, row, bits);
+        grid->SetCellText(row, 2, AttrCellText(bits));
+    }
+    if (data_.modified)
+        MarkModified();
+}

@@ -1,0 +1,51 @@
+#include "card_cell_painter.h"
+
+#include "card_cell_look.h"
+
+#include <QPainter>
+
+namespace
+{
+// The text colour the view itself would use for this cell.
+QColor PreparedTextColor(const QStyleOptionViewItem& option)
+{
+    const QPalette::ColorGroup group = !(option.state & QStyle::State_Enabled) ? QPalette::Disabled
+                                       : (option.state & QStyle::State_Active) ? QPalette::Normal
+                                                                               : QPalette::Inactive;
+    const QPalette::ColorRole role = (option.state & QStyle::State_Selected) ? QPalette::HighlightedText : QPalette::Text;
+    return option.palette.color(group, role);
+}
+} // namespace
+
+CardCellPainter::CardCellPainter(FieldAttrSource fieldAttr, QObject* parent)
+    : QStyledItemDelegate(parent), fieldAttr_(std::move(fieldAttr))
+{
+}
+
+void CardCellPainter::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    QStyledItemDelegate::paint(painter, option, index);
+    const CellLook look = DecideCellLook(index.column(), index.data(Qt::DisplayRole).toString(), fieldAttr_(index.row()));
+    if (look.keepDefault)
+        return;
+
+    painter->save();
+    painter->setClipRect(option.rect);
+    painter->fillRect(option.rect, look.fill);
+    if (!look.text.isEmpty())
+    {
+        QFont font = option.font;
+        if (look.underline)
+        {
+            font.setBold(false);
+            font.setItalic(false);
+            font.setStrikeOut(false);
+            font.setUnderline(true);
+        }
+        painter->setFont(font);
+        painter->setPen(look.textColor.value_or(PreparedTextColor(option)));
+        const QRect textArea(option.rect.topLeft() + QPoint(2, 2), option.rect.bottomRight());
+        painter->drawText(textArea, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, look.text);
+    }
+    painter->restore();
+}
