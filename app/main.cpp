@@ -1,15 +1,27 @@
 #include "Unit1.h"
 #include "error_report.h"
+#include "process_hardening.h"
+#include "termination_signals.h"
 
 #include <QFile>
+#include <QLibraryInfo>
+#include <QTranslator>
 
 int main(int argc, char* argv[])
 {
+    HardenProcess();
     TApplication::setApplicationName(QStringLiteral("Tarnwick"));
     TApplication application(argc, argv);
+    // The interface is Russian whatever the locale, so the stock buttons and menus are too.
+    QTranslator qtTranslation;
+    if (qtTranslation.load(QStringLiteral("qtbase_ru"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        TApplication::installTranslator(&qtTranslation);
+    TerminationSignals terminationSignals;
+
     ProgramData data;
     const std::string exeDir = QFile::encodeName(TApplication::applicationDirPath()).toStdString() + "/";
     TForm1 form(data, exeDir);
+    terminationSignals.SetMainWindow(&form);
     form.show();
     return application.exec();
 }

@@ -1,6 +1,7 @@
 #include "Unit1.h"
 
 #include "Unit2.h"
+#include "edit_actions.h"
 #include "error_report.h"
 #include "tool_buttons.h"
 #include "ui_Unit1.h"
@@ -33,7 +34,10 @@ TForm1::TForm1(ProgramData& data, std::string exeDir, QWidget* parent)
     ui->Splitter1->setStretchFactor(0, 1);
     ui->Splitter1->setStretchFactor(1, 0);
     ui->Splitter1->setSizes({height(), kDesignedPageControlHeight});
+    UseDesktopIconTheme();
     CreateToolButtons();
+    new EditActions({ui->EditCut1, ui->EditCopy1, ui->EditPaste1, ui->EditSelectAll1, ui->EditUndo1, ui->EditDelete1},
+                    this);
 
     ConnectFrame();
     ConnectTreePanel();
@@ -72,7 +76,7 @@ void TForm1::CreateToolButtons()
 
     ToolButton10 = AddToolButton(ui->ToolBar2, "ToolButton10", QStringLiteral("Копировать значение в буфер обмена"),
                                  "edit-copy", QStyle::SP_DialogApplyButton);
-    ToolButton5 = AddToolButton(ui->ToolBar2, "ToolButton5", QStringLiteral("Редактировать"), "document-edit",
+    ToolButton5 = AddToolButton(ui->ToolBar2, "ToolButton5", QStringLiteral("Редактировать"), "accessories-text-editor",
                                 QStyle::SP_FileDialogDetailedView, true);
     ToolButton7 =
         AddToolButton(ui->ToolBar2, "ToolButton7", QStringLiteral("Добавить"), "list-add", QStyle::SP_ArrowDown);

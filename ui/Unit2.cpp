@@ -2,10 +2,29 @@
 
 #include "ui_Unit2.h"
 
+#include <QDialogButtonBox>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QStyle>
 #include <openssl/crypto.h>
+
+namespace
+{
+// The toolkit's stock button (translated caption, icon), taken out of a button box so that it sits
+// exactly where the dialog's layout wants it.
+QPushButton* TakeStockButton(QDialogButtonBox& stock, QDialogButtonBox::StandardButton which, QStyle::StandardPixmap icon,
+                             const char* objectName, const QRect& geometry, QWidget* dialog)
+{
+    QPushButton* button = stock.button(which);
+    stock.removeButton(button);
+    button->setParent(dialog);
+    button->setObjectName(QString::fromLatin1(objectName));
+    button->setIcon(dialog->style()->standardIcon(icon));
+    button->setGeometry(geometry);
+    button->setAutoDefault(false);
+    return button;
+}
+} // namespace
 
 TForm2::TForm2(ProgramData& data, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), data_(data),
@@ -13,16 +32,18 @@ TForm2::TForm2(ProgramData& data, QWidget* parent)
 {
     ui->setupUi(this);
     setFixedSize(size());
-    QPushButton* ok = ui->ButtonBox->button(QDialogButtonBox::Ok);
-    QPushButton* cancel = ui->ButtonBox->button(QDialogButtonBox::Cancel);
-    ok->setObjectName(QStringLiteral("BitBtn1"));
-    cancel->setObjectName(QStringLiteral("BitBtn2"));
-    ok->setIcon(style()->standardIcon(QStyle::SP_DialogOkButton));
-    cancel->setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton));
+    QDialogButtonBox stock(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+    QPushButton* ok = TakeStockButton(stock, QDialogButtonBox::Ok, QStyle::SP_DialogOkButton, "BitBtn1",
+                                      QRect(8, 40, 75, 30), this);
+    QPushButton* cancel = TakeStockButton(stock, QDialogButtonBox::Cancel, QStyle::SP_DialogCancelButton, "BitBtn2",
+                                          QRect(88, 40, 75, 30), this);
+    // Enter anywhere presses OK, which closes the dialog only once the password opened the file.
+    // Cancel, Escape and a close request all reject.
     ok->setDefault(true);
-    // OK closes the dialog only once the password opened the file; Cancel, Escape and a close request reject.
     connect(ok, &QPushButton::clicked, this, &TForm2::BitBtn1Click);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    setTabOrder(ui->Edit1, ok);
+    setTabOrder(ok, cancel);
     ui->Edit1->setFocus();
 }
 

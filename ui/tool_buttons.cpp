@@ -5,6 +5,12 @@
 #include <QToolBar>
 #include <QToolButton>
 
+void UseDesktopIconTheme()
+{
+    if (!QIcon::hasThemeIcon(QStringLiteral("document-new")))
+        QIcon::setThemeName(QStringLiteral("Adwaita"));
+}
+
 QToolButton* AddToolButton(QToolBar* bar, const char* objectName, const QString& hint, const char* themeIcon,
                            QStyle::StandardPixmap fallbackIcon, bool checkable)
 {

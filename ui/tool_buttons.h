@@ -6,6 +6,10 @@
 class QToolBar;
 class QToolButton;
 
+// Without a desktop session Qt falls back to the bare "hicolor" theme, which has none of the action
+// icons; Adwaita (always present on our systems) is used then.
+void UseDesktopIconTheme();
+
 // A tool button with a hint and an icon from the desktop theme (the style's own icon when the theme lacks it).
 QToolButton* AddToolButton(QToolBar* bar, const char* objectName, const QString& hint, const char* themeIcon,
                            QStyle::StandardPixmap fallbackIcon, bool checkable = false);
