@@ -49,7 +49,9 @@ void WriteFile(const std::string& path, std::string_view bytes)
 
 mode_t FileMode(const std::string& path)
 {
-    struct stat info{};
+    struct stat info
+    {
+    };
     if (::stat(path.c_str(), &info) != 0)
         throw std::system_error(errno, std::generic_category(), "stat " + path);
     return info.st_mode & 07777;
@@ -57,7 +59,9 @@ mode_t FileMode(const std::string& path)
 
 std::time_t FileMtime(const std::string& path)
 {
-    struct stat info{};
+    struct stat info
+    {
+    };
     if (::stat(path.c_str(), &info) != 0)
         throw std::system_error(errno, std::generic_category(), "stat " + path);
     return info.st_mtime;
@@ -65,7 +69,10 @@ std::time_t FileMtime(const std::string& path)
 
 void SetFileMtime(const std::string& path, std::time_t when)
 {
-    const struct utimbuf times{when, when};
+    const struct utimbuf times
+    {
+        when, when
+    };
     if (::utime(path.c_str(), &times) != 0)
         throw std::system_error(errno, std::generic_category(), "utime " + path);
 }
@@ -79,8 +86,7 @@ std::vector<std::string> DirectoryEntries(const std::string& dir)
     return names;
 }
 
-namespace
-{
+namespace {
 std::string ReadAll(int fd)
 {
     std::string text;
@@ -126,7 +132,10 @@ ChildOutcome RunWithFileSizeLimit(const std::function<void()>& work, off_t fileS
     {
         ::close(pipeFds[0]);
         ::signal(SIGXFSZ, SIG_IGN);
-        const struct rlimit limit{static_cast<rlim_t>(fileSizeLimit), static_cast<rlim_t>(fileSizeLimit)};
+        const struct rlimit limit
+        {
+            static_cast<rlim_t>(fileSizeLimit), static_cast<rlim_t>(fileSizeLimit)
+        };
         if (::setrlimit(RLIMIT_FSIZE, &limit) != 0)
             ::_exit(2);
         // Report: "T" or "R", the error code, a newline, then the message.

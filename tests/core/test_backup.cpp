@@ -11,8 +11,7 @@
 #include <random>
 #include <set>
 
-namespace
-{
+namespace {
 const std::set<std::string> kNoArchives;
 
 struct BackupFixture : ::testing::Test
@@ -57,7 +56,7 @@ struct SaveStep
 
 TEST_F(BackupFixture, SixSavesCycleThroughTheRingKeepingOneSlotFree)
 {
-    const SaveStep steps[] = {{1, {"wb1"}},         {2, {"wb1", "wb2"}}, {3, {"wb2", "wb3"}},
+    const SaveStep steps[] = {{1, {"wb1"}},        {2, {"wb1", "wb2"}}, {3, {"wb2", "wb3"}},
                               {1, {"wb3", "wb1"}}, {2, {"wb1", "wb2"}}, {3, {"wb2", "wb3"}}};
     int version = 0;
     for (const SaveStep& step : steps)

@@ -8,8 +8,7 @@
 #include <filesystem>
 #include <string>
 
-namespace
-{
+namespace {
 // MD5 digests worked out beside this program (Python's hashlib): of the password, and of the password
 // followed by each of its bytes minus one.
 struct KeyCase
@@ -254,14 +253,14 @@ std::string Upper(std::string text)
     return text;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cipher, CheckHeaderLinesCases,
-    ::testing::Values(HeaderCase{"Match", {Md5Hex("r"), "r", "0"}, true, {"0"}},
-                      HeaderCase{"OnlyHeader", {Md5Hex("r"), "r"}, true, {}},
-                      HeaderCase{"UpperCaseDigest", {Upper(Md5Hex("r")), "r", "0"}, false, {}},
-                      HeaderCase{"OtherLine", {Md5Hex("r"), "s", "0"}, false, {}},
-                      HeaderCase{"OneLine", {Md5Hex("")}, false, {}}, HeaderCase{"NoLines", {}, false, {}}),
-    [](const auto& info) { return std::string(info.param.label); });
+INSTANTIATE_TEST_SUITE_P(Cipher, CheckHeaderLinesCases,
+                         ::testing::Values(HeaderCase{"Match", {Md5Hex("r"), "r", "0"}, true, {"0"}},
+                                           HeaderCase{"OnlyHeader", {Md5Hex("r"), "r"}, true, {}},
+                                           HeaderCase{"UpperCaseDigest", {Upper(Md5Hex("r")), "r", "0"}, false, {}},
+                                           HeaderCase{"OtherLine", {Md5Hex("r"), "s", "0"}, false, {}},
+                                           HeaderCase{"OneLine", {Md5Hex("")}, false, {}},
+                                           HeaderCase{"NoLines", {}, false, {}}),
+                         [](const auto& info) { return std::string(info.param.label); });
 
 struct OpenFixture : ::testing::Test
 {

@@ -10,8 +10,7 @@
 #include <sys/stat.h>
 #include <system_error>
 
-namespace
-{
+namespace {
 struct ReplaceFixture : ::testing::Test
 {
     TempDir dir;
@@ -106,12 +105,11 @@ TEST_P(UnreachablePaths, FailWithTheSystemReasonAndThePath)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, UnreachablePaths,
-                         ::testing::Values(MissingPlaceCase{"NoSuchDirectory", "missing/data.bin",
-                                                            std::errc::no_such_file_or_directory},
-                                           MissingPlaceCase{"FileAsDirectory", "plain-file/data.bin",
-                                                            std::errc::not_a_directory}),
-                         [](const auto& info) { return std::string(info.param.label); });
+INSTANTIATE_TEST_SUITE_P(
+    Files, UnreachablePaths,
+    ::testing::Values(MissingPlaceCase{"NoSuchDirectory", "missing/data.bin", std::errc::no_such_file_or_directory},
+                      MissingPlaceCase{"FileAsDirectory", "plain-file/data.bin", std::errc::not_a_directory}),
+    [](const auto& info) { return std::string(info.param.label); });
 
 TEST(ReadWholeFile, ReadsEveryByte)
 {

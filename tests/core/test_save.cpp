@@ -8,8 +8,7 @@
 
 #include <filesystem>
 
-namespace
-{
+namespace {
 struct SaveFixture : ::testing::Test
 {
     TempDir dir;
@@ -90,8 +89,7 @@ TEST_F(SaveFixture, FailedWriteAfterTheBackupLeavesThePreviousFileWhole)
     const ChildOutcome outcome = SaveWithFileSizeLimit(*this, static_cast<off_t>(archiveSize + 64));
     ASSERT_TRUE(outcome.threw);
     EXPECT_EQ(outcome.errorCode, EFBIG) << outcome.message;
-    EXPECT_NE(outcome.message.find(db.dbPath + " (the previous file was kept)"), std::string::npos)
-        << outcome.message;
+    EXPECT_NE(outcome.message.find(db.dbPath + " (the previous file was kept)"), std::string::npos) << outcome.message;
     EXPECT_EQ(ReadFile(db.dbPath), before);
     EXPECT_EQ(DirectoryEntries(dir.path()), (std::vector<std::string>{"my.twk", "wb1.zip"}));
     EXPECT_TRUE(IsBackupArchiveOf(BackupSlotPath(db.dbDir, 1), "my.twk", before, beforeTime));

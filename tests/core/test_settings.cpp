@@ -9,8 +9,7 @@
 #include <utility>
 #include <vector>
 
-namespace
-{
+namespace {
 struct SplitCase
 {
     const char* label;
@@ -134,10 +133,13 @@ TEST_P(BadSettings, ApplyTheLinesBeforeTheBadOneThenFail)
 
 INSTANTIATE_TEST_SUITE_P(
     Settings, BadSettings,
-    ::testing::Values(BadFileCase{"WordOnLineFour", "/d/x.twk\r\n640\r\n480\r\nabc\r\n5\r\n6\r\n",
-                                  "\"abc\" is an invalid integer", {{0, 640}, {1, 480}}, "/d/x.twk"},
-                      BadFileCase{"EndsEarly", "/d/x.twk\r\n640\r\n", "\"\" is an invalid integer", {{0, 640}},
+    ::testing::Values(BadFileCase{"WordOnLineFour",
+                                  "/d/x.twk\r\n640\r\n480\r\nabc\r\n5\r\n6\r\n",
+                                  "\"abc\" is an invalid integer",
+                                  {{0, 640}, {1, 480}},
                                   "/d/x.twk"},
+                      BadFileCase{
+                          "EndsEarly", "/d/x.twk\r\n640\r\n", "\"\" is an invalid integer", {{0, 640}}, "/d/x.twk"},
                       BadFileCase{"Empty", "", "\"\" is an invalid integer", {}, ""},
                       BadFileCase{"Blank", "x\r\n 1\r\n", "\" 1\" is an invalid integer", {}, "x"}),
     [](const auto& info) { return std::string(info.param.label); });

@@ -13,8 +13,7 @@ void PrintTo(const tkart& section, std::ostream* out)
          << " fields}";
 }
 
-namespace
-{
+namespace {
 struct Row
 {
     std::int32_t id;
@@ -171,13 +170,27 @@ tkarts RandomStore(std::mt19937& random, bool damaged)
         tkart& victim = karts[position()];
         switch (std::uniform_int_distribution<int>(0, 6)(random))
         {
-        case 0: victim.id = karts[position()].id; break;
-        case 1: std::swap(victim.id, karts[position()].id); break;
-        case 2: victim.parent = std::uniform_int_distribution<std::int32_t>(victim.id, n + 3)(random); break;
-        case 3: victim.parent = victim.id; break;
-        case 4: victim.parent = -std::uniform_int_distribution<std::int32_t>(1, 3)(random); break;
-        case 5: victim.id = anyNumber(); break;
-        default: victim.parent = anyNumber(); break;
+        case 0:
+            victim.id = karts[position()].id;
+            break;
+        case 1:
+            std::swap(victim.id, karts[position()].id);
+            break;
+        case 2:
+            victim.parent = std::uniform_int_distribution<std::int32_t>(victim.id, n + 3)(random);
+            break;
+        case 3:
+            victim.parent = victim.id;
+            break;
+        case 4:
+            victim.parent = -std::uniform_int_distribution<std::int32_t>(1, 3)(random);
+            break;
+        case 5:
+            victim.id = anyNumber();
+            break;
+        default:
+            victim.parent = anyNumber();
+            break;
         }
     }
     return karts;
@@ -194,7 +207,8 @@ TEST_P(DeleteSectionAgainstReference, GivesIdenticalStores)
     for (int round = 0; round < 20000; ++round)
     {
         const tkarts before = RandomStore(random, damaged);
-        const auto id = std::uniform_int_distribution<std::int32_t>(1, static_cast<std::int32_t>(before.size()))(random);
+        const auto id =
+            std::uniform_int_distribution<std::int32_t>(1, static_cast<std::int32_t>(before.size()))(random);
         tkarts expected = before;
         ReferenceDeleteSection(expected, id);
         tkarts actual = before;
@@ -232,14 +246,14 @@ const tzapkart kF0{"f0", "v0", 1};
 const tzapkart kF1{"f1", "v1", 2};
 const tzapkart kF2{"f2", "v2", 255};
 
-INSTANTIATE_TEST_SUITE_P(Store, RemoveFieldCases,
-                         ::testing::Values(RemoveFieldCase{"OnlyFieldIsClearedKeepingAttr", {{"n", "v", 5}}, 0,
-                                                           {{"", "", 5}}},
-                                           RemoveFieldCase{"LastOfThree", {kF0, kF1, kF2}, 2, {kF0, kF1}},
-                                           RemoveFieldCase{"FirstOfThree", {kF0, kF1, kF2}, 0, {kF1, kF2}},
-                                           RemoveFieldCase{"MiddleOfThree", {kF0, kF1, kF2}, 1, {kF0, kF2}},
-                                           RemoveFieldCase{"EmptyCardStaysEmpty", {}, 0, {}}),
-                         [](const auto& info) { return std::string(info.param.label); });
+INSTANTIATE_TEST_SUITE_P(
+    Store, RemoveFieldCases,
+    ::testing::Values(RemoveFieldCase{"OnlyFieldIsClearedKeepingAttr", {{"n", "v", 5}}, 0, {{"", "", 5}}},
+                      RemoveFieldCase{"LastOfThree", {kF0, kF1, kF2}, 2, {kF0, kF1}},
+                      RemoveFieldCase{"FirstOfThree", {kF0, kF1, kF2}, 0, {kF1, kF2}},
+                      RemoveFieldCase{"MiddleOfThree", {kF0, kF1, kF2}, 1, {kF0, kF2}},
+                      RemoveFieldCase{"EmptyCardStaysEmpty", {}, 0, {}}),
+    [](const auto& info) { return std::string(info.param.label); });
 
 TEST(ResizeFields, KeepsTheFrontAndAppendsEmptyFields)
 {
@@ -317,8 +331,8 @@ TEST(SetFieldAttr, IsTheOnlyOperationThatChangesAnAttribute)
 TEST(IsSectionId, AcceptsExactlyThePositionsOfTheStore)
 {
     const tkarts karts = MakeStore({{1, 0, "A"}, {2, 0, "B"}});
-    for (const auto& [id, expected] : std::vector<std::pair<std::int32_t, bool>>{
-             {-1, false}, {0, false}, {1, true}, {2, true}, {3, false}})
+    for (const auto& [id, expected] :
+         std::vector<std::pair<std::int32_t, bool>>{{-1, false}, {0, false}, {1, true}, {2, true}, {3, false}})
         EXPECT_EQ(IsSectionId(karts, id), expected) << id;
 }
 } // namespace

@@ -6,8 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace
-{
+namespace {
 struct SplitCase
 {
     const char* label;
@@ -24,19 +23,16 @@ TEST_P(SplitLinesCases, BreaksAtCrLfLoneCrAndLoneLf)
     EXPECT_EQ(SplitLines(GetParam().text), GetParam().lines);
 }
 
-INSTANTIATE_TEST_SUITE_P(TextLayout, SplitLinesCases,
-                         ::testing::Values(SplitCase{"Empty", "", {}}, SplitCase{"NoBreak", "one", {"one"}},
-                                           SplitCase{"CrLf", "a\r\nb\r\n", {"a", "b"}},
-                                           SplitCase{"LoneCr", "a\rb", {"a", "b"}},
-                                           SplitCase{"LoneLf", "a\nb\n", {"a", "b"}},
-                                           SplitCase{"LfCrIsTwoBreaks", "a\n\rb", {"a", "", "b"}},
-                                           SplitCase{"CrCrLf", "a\r\r\nb", {"a", "", "b"}},
-                                           SplitCase{"TrailingBreakStartsNoLine", "a\r\n", {"a"}},
-                                           SplitCase{"TwoTrailingBreaks", "a\r\n\r\n", {"a", ""}},
-                                           SplitCase{"OnlyABreak", "\r\n", {""}},
-                                           SplitCase{"FinalLoneCr", "x\r", {"x"}},
-                                           SplitCase{"LeadingBreak", "\nx", {"", "x"}}),
-                         [](const auto& info) { return std::string(info.param.label); });
+INSTANTIATE_TEST_SUITE_P(
+    TextLayout, SplitLinesCases,
+    ::testing::Values(SplitCase{"Empty", "", {}}, SplitCase{"NoBreak", "one", {"one"}},
+                      SplitCase{"CrLf", "a\r\nb\r\n", {"a", "b"}}, SplitCase{"LoneCr", "a\rb", {"a", "b"}},
+                      SplitCase{"LoneLf", "a\nb\n", {"a", "b"}}, SplitCase{"LfCrIsTwoBreaks", "a\n\rb", {"a", "", "b"}},
+                      SplitCase{"CrCrLf", "a\r\r\nb", {"a", "", "b"}},
+                      SplitCase{"TrailingBreakStartsNoLine", "a\r\n", {"a"}},
+                      SplitCase{"TwoTrailingBreaks", "a\r\n\r\n", {"a", ""}}, SplitCase{"OnlyABreak", "\r\n", {""}},
+                      SplitCase{"FinalLoneCr", "x\r", {"x"}}, SplitCase{"LeadingBreak", "\nx", {"", "x"}}),
+    [](const auto& info) { return std::string(info.param.label); });
 
 TEST(JoinLines, PutsCrLfAfterEveryLine)
 {
@@ -121,18 +117,17 @@ TEST_P(NotesRoundTrip, WritesSplitLinesAndReadsThemBackWithCrLf)
     EXPECT_EQ(StoreToLines(read), lines);
 }
 
-INSTANTIATE_TEST_SUITE_P(TextLayout, NotesRoundTrip,
-                         ::testing::Values(NotesCase{"Empty", "", {}, ""},
-                                           NotesCase{"OneLineWithoutBreak", "line", {"line"}, "line\r\n"},
-                                           NotesCase{"OneLineWithBreak", "line\r\n", {"line"}, "line\r\n"},
-                                           NotesCase{"TwoFinalBreaksKeepAnEmptyLine", "a\r\n\r\n", {"a", ""},
-                                                     "a\r\n\r\n"},
-                                           NotesCase{"CrLf", "a\r\nb", {"a", "b"}, "a\r\nb\r\n"},
-                                           NotesCase{"LoneCr", "a\rb\r", {"a", "b"}, "a\r\nb\r\n"},
-                                           NotesCase{"LoneLf", "a\nb\n", {"a", "b"}, "a\r\nb\r\n"},
-                                           NotesCase{"LfCr", "a\n\rb", {"a", "", "b"}, "a\r\n\r\nb\r\n"},
-                                           NotesCase{"OnlyABreak", "\n", {""}, "\r\n"}),
-                         [](const auto& info) { return std::string(info.param.label); });
+INSTANTIATE_TEST_SUITE_P(
+    TextLayout, NotesRoundTrip,
+    ::testing::Values(NotesCase{"Empty", "", {}, ""}, NotesCase{"OneLineWithoutBreak", "line", {"line"}, "line\r\n"},
+                      NotesCase{"OneLineWithBreak", "line\r\n", {"line"}, "line\r\n"},
+                      NotesCase{"TwoFinalBreaksKeepAnEmptyLine", "a\r\n\r\n", {"a", ""}, "a\r\n\r\n"},
+                      NotesCase{"CrLf", "a\r\nb", {"a", "b"}, "a\r\nb\r\n"},
+                      NotesCase{"LoneCr", "a\rb\r", {"a", "b"}, "a\r\nb\r\n"},
+                      NotesCase{"LoneLf", "a\nb\n", {"a", "b"}, "a\r\nb\r\n"},
+                      NotesCase{"LfCr", "a\n\rb", {"a", "", "b"}, "a\r\n\r\nb\r\n"},
+                      NotesCase{"OnlyABreak", "\n", {""}, "\r\n"}),
+    [](const auto& info) { return std::string(info.param.label); });
 
 // A one-section body whose lines a case may replace or cut: name, id line, one field, notes, flag.
 tlines OneSectionBody()
@@ -260,26 +255,24 @@ tlines Cut(std::size_t count)
     return lines;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    TextLayout, LinesToStoreRejects,
-    ::testing::Values(BadBodyCase{"IdLineWithoutColon", Replace(kIdLine, "31"), 3},
-                      BadBodyCase{"NothingBeforeColon", Replace(kIdLine, ":1"), 3},
-                      BadBodyCase{"NothingAfterColon", Replace(kIdLine, "3:"), 3},
-                      BadBodyCase{"SecondColon", Replace(kIdLine, "3:1:2"), 3},
-                      BadBodyCase{"WordAsId", Replace(kIdLine, "a:1"), 3},
-                      BadBodyCase{"NegativeFieldCount", Replace(kFieldCount, "-1"), 4},
-                      BadBodyCase{"WordAsFieldCount", Replace(kFieldCount, "x"), 4},
-                      BadBodyCase{"WordAsAttr", Replace(kAttr, "hidden"), 7},
-                      BadBodyCase{"AttrOutOfRange", Replace(kAttr, "4294967296"), 7},
-                      BadBodyCase{"WordAsNotesCount", Replace(kNotesCount, "z"), 8},
-                      BadBodyCase{"NegativeSectionCount", Replace(kCount, "-1"), 1},
-                      BadBodyCase{"HugeSectionCount", Replace(kCount, "2000000000"), 1},
-                      BadBodyCase{"HugeFieldCount", Replace(kFieldCount, "2000000000"), 4},
-                      BadBodyCase{"HugeNotesCount", Replace(kNotesCount, "2000000000"), 8},
-                      BadBodyCase{"SecondSectionMissing", Replace(kCount, "2"), 1},
-                      BadBodyCase{"FlagLineMissing", Cut(9), 8},
-                      BadBodyCase{"EmptyBody", {}, 1}),
-    [](const auto& info) { return std::string(info.param.label); });
+INSTANTIATE_TEST_SUITE_P(TextLayout, LinesToStoreRejects,
+                         ::testing::Values(BadBodyCase{"IdLineWithoutColon", Replace(kIdLine, "31"), 3},
+                                           BadBodyCase{"NothingBeforeColon", Replace(kIdLine, ":1"), 3},
+                                           BadBodyCase{"NothingAfterColon", Replace(kIdLine, "3:"), 3},
+                                           BadBodyCase{"SecondColon", Replace(kIdLine, "3:1:2"), 3},
+                                           BadBodyCase{"WordAsId", Replace(kIdLine, "a:1"), 3},
+                                           BadBodyCase{"NegativeFieldCount", Replace(kFieldCount, "-1"), 4},
+                                           BadBodyCase{"WordAsFieldCount", Replace(kFieldCount, "x"), 4},
+                                           BadBodyCase{"WordAsAttr", Replace(kAttr, "hidden"), 7},
+                                           BadBodyCase{"AttrOutOfRange", Replace(kAttr, "4294967296"), 7},
+                                           BadBodyCase{"WordAsNotesCount", Replace(kNotesCount, "z"), 8},
+                                           BadBodyCase{"NegativeSectionCount", Replace(kCount, "-1"), 1},
+                                           BadBodyCase{"HugeSectionCount", Replace(kCount, "2000000000"), 1},
+                                           BadBodyCase{"HugeFieldCount", Replace(kFieldCount, "2000000000"), 4},
+                                           BadBodyCase{"HugeNotesCount", Replace(kNotesCount, "2000000000"), 8},
+                                           BadBodyCase{"SecondSectionMissing", Replace(kCount, "2"), 1},
+                                           BadBodyCase{"FlagLineMissing", Cut(9), 8}, BadBodyCase{"EmptyBody", {}, 1}),
+                         [](const auto& info) { return std::string(info.param.label); });
 
 TEST(LinesToStore, KeepsTheSectionsReadBeforeAFailure)
 {

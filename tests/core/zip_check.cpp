@@ -2,8 +2,7 @@
 
 #include "support.h"
 
-namespace
-{
+namespace {
 // The entry name is compared as bytes: zipfile decodes it as UTF-8 when flag bit 11 says so, else as cp437.
 constexpr const char* kChecker = R"PY(
 import os, sys, time, zipfile, zlib
