@@ -97,7 +97,14 @@ private:
     QToolButton* ToolButton6 = nullptr;
 
     // --- section tree state ---
+    // Selection, editing end, expand and collapse: detached exactly while the tree is rebuilt.
     QList<QMetaObject::Connection> treeHandlers_;
+    void AttachTreeHandlers();
+    void DetachTreeHandlers();
+    // The selected node, or null.
+    QTreeWidgetItem* SelectedNode() const;
+    // Adds a section under `parent` (0: top level) and its node under `parentNode` (null: top level).
+    void AddSectionNode(std::int32_t parent, QTreeWidgetItem* parentNode);
     // --- end of section tree state ---
 
     // --- card grid state ---

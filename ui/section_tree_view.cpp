@@ -1,5 +1,21 @@
 #include "section_tree_view.h"
 
+#include <QHelpEvent>
+#include <QToolTip>
+
+SectionTreeView::SectionTreeView(QWidget* parent) : QTreeWidget(parent)
+{
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setSortingEnabled(false);
+    setHeaderHidden(true);
+    // The selected section stays visibly selected while the user works in the card or the notes.
+    QPalette colours = palette();
+    colours.setColor(QPalette::Inactive, QPalette::Highlight, colours.color(QPalette::Active, QPalette::Highlight));
+    colours.setColor(QPalette::Inactive, QPalette::HighlightedText,
+                     colours.color(QPalette::Active, QPalette::HighlightedText));
+    setPalette(colours);
+}
+
 bool SectionTreeView::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event)
 {
     const bool started = QTreeWidget::edit(index, trigger, event);
@@ -18,6 +34,13 @@ void SectionTreeView::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEdi
         emit editingEnded(item);
 }
 
+void SectionTreeView::reset()
+{
+    // Clearing the tree drops an open editor with its item; nothing is left to report.
+    editedItem_ = nullptr;
+    QTreeWidget::reset();
+}
+
 void SectionTreeView::CommitOpenEdit()
 {
     if (!editedItem_)
@@ -27,4 +50,34 @@ void SectionTreeView::CommitOpenEdit()
         commitData(editor);
         closeEditor(editor, QAbstractItemDelegate::NoHint);
     }
+}
+
+bool SectionTreeView::viewportEvent(QEvent* event)
+{
+    // A label cut off by the tree's width shows in full as a tool tip.
+    if (event->type() == QEvent::ToolTip)
+    {
+        const auto* help = static_cast<QHelpEvent*>(event);
+        const QModelIndex index = indexAt(help->pos());
+        const QRect shown = visualRect(index).intersected(viewport()->rect());
+        if (index.isValid() && sizeHintForIndex(index).width() > shown.width())
+            QToolTip::showText(help->globalPos(), index.data().toString(), viewport(), shown);
+        else
+            QToolTip::hideText();
+        return true;
+    }
+    return QTreeWidget::viewportEvent(event);
+}
+
+QTreeWidgetItem* NewSectionNode(const std::string& name, std::int32_t id)
+{
+    auto* node = new QTreeWidgetItem(QStringList{QString::fromStdString(name)});
+    node->setData(0, Qt::UserRole, id);
+    node->setFlags(node->flags() | Qt::ItemIsEditable);
+    return node;
+}
+
+std::int32_t NodeId(const QTreeWidgetItem* node)
+{
+    return node->data(0, Qt::UserRole).toInt();
 }
