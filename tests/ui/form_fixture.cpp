@@ -101,3 +101,42 @@ tkarts FormFixture::ReadBack() const
     LinesToStore(lines, karts);
     return karts;
 }
+
+#include <QFile>
+
+QByteArray ReadFileBytes(const std::string& path)
+{
+    QFile file(QFile::decodeName(QByteArray::fromStdString(path)));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QByteArray bytes = file.readAll();
+    return bytes.isNull() ? QByteArray("") : bytes;
+}
+
+void WriteFileBytes(const std::string& path, const QByteArray& bytes)
+{
+    QFile file(QFile::decodeName(QByteArray::fromStdString(path)));
+    QVERIFY2(file.open(QIODevice::WriteOnly | QIODevice::Truncate), qPrintable(file.errorString()));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+WindowSizes ReadSettingsSizes(const std::string& exeDir, DatabasePath* db)
+{
+    WindowSizes sizes{};
+    DatabasePath read;
+    ReadSettings(exeDir, read, [&sizes](int index, std::int32_t value) { sizes[static_cast<std::size_t>(index)] = value; });
+    if (db)
+        *db = read;
+    return sizes;
+}
+
+void ExpectMessageBox(QWidget* dialog, const QString& caption, const QString& text, int button)
+{
+    auto* box = qobject_cast<QMessageBox*>(dialog);
+    QVERIFY2(box, "the open dialog is not a message box");
+    const QString shown = box->text();
+    const QString title = box->windowTitle();
+    PressMessageBoxButton(dialog, button);
+    QCOMPARE(title, caption);
+    QVERIFY2(shown.startsWith(text), qPrintable(shown));
+}

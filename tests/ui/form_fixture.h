@@ -59,3 +59,12 @@ private:
         TestClass test;                                                                                                \
         return QTest::qExec(&test, argc, argv);                                                                        \
     }
+
+// --- files and dialogs for the start-up and exit tests ---
+// The whole file, or a null QByteArray when there is none.
+QByteArray ReadFileBytes(const std::string& path);
+void WriteFileBytes(const std::string& path, const QByteArray& bytes);
+// The five sizes of the settings file in `exeDir` (and its path in `db`).
+WindowSizes ReadSettingsSizes(const std::string& exeDir, DatabasePath* db = nullptr);
+// Checks that `dialog` is a message box with this caption and text (`text` may be a prefix), then presses `button`.
+void ExpectMessageBox(QWidget* dialog, const QString& caption, const QString& text, int button);
