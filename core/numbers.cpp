@@ -11,3 +11,16 @@ std::optional<std::int32_t> ParseStrictInt32(std::string_view text)
         return std::nullopt;
     return value;
 }
+
+std::string QuotedLine(std::string_view line)
+{
+    std::string quoted = "\"";
+    for (const char c : line)
+    {
+        if (c == '\0')
+            quoted += "\\0";
+        else
+            quoted += c;
+    }
+    return quoted + "\"";
+}

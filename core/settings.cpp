@@ -32,7 +32,7 @@ void ReadSettings(const std::string& exeDir, DatabasePath& db,
         const std::string line = index + 1 < lines.size() ? lines[index + 1] : std::string();
         const auto value = ParseStrictInt32(line);
         if (!value)
-            throw SettingsError("\"" + line + "\" is an invalid integer");
+            throw SettingsError(QuotedLine(line) + " is an invalid integer");
         apply(static_cast<int>(index), *value);
     }
 }

@@ -2,42 +2,60 @@
 
 #include "numbers.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cstring>
+#include <type_traits>
 
-std::string JoinLines(const tlines& lines)
+namespace
+{
+// Every line of [first, last) followed by CR LF, in one allocation.
+template <typename Iterator> std::string JoinRange(Iterator first, Iterator last)
 {
     std::size_t size = 0;
-    for (const auto& line : lines)
-        size += line.size() + 2;
+    for (auto it = first; it != last; ++it)
+        size += it->size() + 2;
     std::string text;
     text.reserve(size);
-    for (const auto& line : lines)
+    for (auto it = first; it != last; ++it)
     {
-        text += line;
+        text += *it;
         text += "\r\n";
     }
     return text;
 }
+} // namespace
+
+std::string JoinLines(const tlines& lines)
+{
+    return JoinRange(lines.begin(), lines.end());
+}
 
 tlines SplitLines(std::string_view text)
 {
+    const char* const begin = text.data();
+    const char* const end = begin + text.size();
     tlines lines;
-    std::size_t start = 0;
-    std::size_t i = 0;
-    while (i < text.size())
+    // CR LF text, the usual form, has one line per LF.
+    lines.reserve(static_cast<std::size_t>(std::count(begin, end, '\n')) + 1);
+    // Both searches run vectorised; the next LF is remembered so a text of lone CRs stays one pass.
+    const char* nextLf = nullptr;
+    const char* start = begin;
+    while (start < end)
     {
-        const char c = text[i];
-        if (c != '\r' && c != '\n')
+        if (nextLf < start)
         {
-            ++i;
-            continue;
+            nextLf = static_cast<const char*>(std::memchr(start, '\n', static_cast<std::size_t>(end - start)));
+            if (!nextLf)
+                nextLf = end;
         }
-        lines.emplace_back(text.substr(start, i - start));
-        i += (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ? 2 : 1;
-        start = i;
+        const char* cr = static_cast<const char*>(std::memchr(start, '\r', static_cast<std::size_t>(nextLf - start)));
+        const char* lineEnd = cr ? cr : nextLf;
+        lines.emplace_back(start, lineEnd);
+        if (lineEnd == end)
+            break;
+        start = lineEnd + ((*lineEnd == '\r' && lineEnd + 1 < end && lineEnd[1] == '\n') ? 2 : 1);
     }
-    if (start < text.size())
-        lines.emplace_back(text.substr(start));
     return lines;
 }
 
@@ -50,11 +68,18 @@ std::string Decimal(long long value)
     return std::string(buffer, result.ptr);
 }
 
-// Walks the body line by line; every failure names the body line (from 1) it stopped at.
-class BodyReader
+// Every failure names the body line (from 1) it stopped at.
+[[noreturn]] void Fail(std::size_t index, const std::string& what, const std::string& reason)
+{
+    throw FormatError("line " + Decimal(static_cast<long long>(index) + 1) + " (" + what + "): " + reason);
+}
+
+// Walks the body line by line.
+// Over lines the caller gives up (`Lines` not const), texts are moved into the store, not copied.
+template <typename Lines> class BodyReader
 {
 public:
-    explicit BodyReader(const tlines& lines) : lines_(lines) {}
+    explicit BodyReader(Lines& lines) : lines_(lines) {}
 
     const std::string& Take(const char* what)
     {
@@ -63,12 +88,31 @@ public:
         return lines_[next_++];
     }
 
+    // A line that becomes a text of the store.
+    std::string TakeText(const char* what)
+    {
+        if (next_ >= lines_.size())
+            Fail(next_, what, "the text ends before it");
+        if constexpr (std::is_const_v<Lines>)
+            return lines_[next_++];
+        else
+            return std::move(lines_[next_++]);
+    }
+
+    // The `count` lines after the one just taken, as one text with CR LF after each; `count` was checked.
+    std::string TakeJoined(std::int32_t count)
+    {
+        const auto first = lines_.begin() + static_cast<std::ptrdiff_t>(next_);
+        next_ += static_cast<std::size_t>(count);
+        return JoinRange(first, first + count);
+    }
+
     std::int32_t TakeInteger(const char* what)
     {
         const std::string& line = Take(what);
         const auto value = ParseStrictInt32(line);
         if (!value)
-            Fail(next_ - 1, what, "\"" + line + "\" is not an integer");
+            Fail(next_ - 1, what, QuotedLine(line) + " is not an integer");
         return *value;
     }
 
@@ -83,15 +127,10 @@ public:
             Fail(next_ - 1, what, "count " + Decimal(count) + " runs past the end of the text");
     }
 
-    [[noreturn]] static void Fail(std::size_t index, const std::string& what, const std::string& reason)
-    {
-        throw FormatError("line " + Decimal(static_cast<long long>(index) + 1) + " (" + what + "): " + reason);
-    }
-
     std::size_t LastTaken() const { return next_ - 1; }
 
 private:
-    const tlines& lines_;
+    Lines& lines_;
     std::size_t next_ = 0;
 };
 
@@ -101,23 +140,23 @@ std::int32_t LenientInteger(const std::string& line)
     return ParseStrictInt32(line).value_or(0);
 }
 
-void ReadIdLine(BodyReader& reader, tkart& section)
+template <typename Reader> void ReadIdLine(Reader& reader, tkart& section)
 {
     const std::string& line = reader.Take("id line");
     const auto colon = line.find(':');
     if (colon == std::string::npos)
-        BodyReader::Fail(reader.LastTaken(), "id line", "\"" + line + "\" has no ':'");
+        Fail(reader.LastTaken(), "id line", QuotedLine(line) + " has no ':'");
     const auto id = ParseStrictInt32(std::string_view(line).substr(0, colon));
     const auto parent = ParseStrictInt32(std::string_view(line).substr(colon + 1));
     if (!id || !parent)
-        BodyReader::Fail(reader.LastTaken(), "id line", "\"" + line + "\" is not id:parent");
+        Fail(reader.LastTaken(), "id line", QuotedLine(line) + " is not id:parent");
     section.id = *id;
     section.parent = *parent;
 }
 
-void ReadSection(BodyReader& reader, tkart& section)
+template <typename Reader> void ReadSection(Reader& reader, tkart& section)
 {
-    section.name = reader.Take("section name");
+    section.name = reader.TakeText("section name");
     ReadIdLine(reader, section);
 
     const std::int32_t fieldCount = reader.TakeInteger("field count");
@@ -125,8 +164,8 @@ void ReadSection(BodyReader& reader, tkart& section)
     section.fields.resize(static_cast<std::size_t>(fieldCount));
     for (auto& field : section.fields)
     {
-        field.name = reader.Take("field name");
-        field.value = reader.Take("field value");
+        field.name = reader.TakeText("field name");
+        field.value = reader.TakeText("field value");
         field.attr = static_cast<std::uint8_t>(reader.TakeInteger("attribute"));
     }
 
@@ -134,11 +173,7 @@ void ReadSection(BodyReader& reader, tkart& section)
     if (notesCount > 0)
     {
         reader.CheckCount(notesCount, 1, 1, "notes line count");
-        tlines notes;
-        notes.reserve(static_cast<std::size_t>(notesCount));
-        for (std::int32_t i = 0; i < notesCount; ++i)
-            notes.push_back(reader.Take("notes line"));
-        section.notes = JoinLines(notes);
+        section.notes = reader.TakeJoined(notesCount);
     }
 
     section.expanded = reader.Take("expanded flag") == "1" ? 1 : 0;
@@ -170,12 +205,25 @@ tlines StoreToLines(const tkarts& karts)
     return lines;
 }
 
-void LinesToStore(const tlines& lines, tkarts& karts)
+namespace
 {
-    BodyReader reader(lines);
+template <typename Lines> void ReadBody(Lines& lines, tkarts& karts)
+{
+    BodyReader<Lines> reader(lines);
     const std::int32_t count = LenientInteger(reader.Take("section count"));
     reader.CheckCount(count, 5, 0, "section count");
     karts.assign(static_cast<std::size_t>(count), tkart{});
     for (auto& section : karts)
         ReadSection(reader, section);
+}
+} // namespace
+
+void LinesToStore(const tlines& lines, tkarts& karts)
+{
+    ReadBody(lines, karts);
+}
+
+void LinesToStore(tlines&& lines, tkarts& karts)
+{
+    ReadBody(lines, karts);
 }

@@ -1,0 +1,45 @@
+// Arbitrary bytes as a deciphered body: split into lines, then read as a store.
+#include "fuzz_support.h"
+#include "text_layout.h"
+
+#include <array>
+#include <string_view>
+
+namespace
+{
+// Every refusal names the line and ends with its reason, whatever bytes the line held.
+bool EndsWithAReason(std::string_view message)
+{
+    static constexpr std::array<std::string_view, 5> kReasons = {
+        "\" is not an integer", "the text ends before it", "\" has no ':'", "\" is not id:parent",
+        "runs past the end of the text"};
+    for (const auto reason : kReasons)
+        if (message.ends_with(reason))
+            return message.starts_with("line ");
+    return message.starts_with("line ") && message.find("): negative count -") != std::string_view::npos;
+}
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    const tlines lines = SplitLines(AsText(data, size));
+    for (const auto& line : lines)
+        Require(line.find_first_of("\r\n") == std::string::npos, "no line holds a line break");
+    Require(SplitLines(JoinLines(lines)) == lines, "joining and splitting again gives the same lines");
+
+    tkarts karts;
+    try
+    {
+        LinesToStore(lines, karts);
+    }
+    catch (const FormatError& error)
+    {
+        Require(EndsWithAReason(error.what()), "a format error names the line and its reason");
+        return 0;
+    }
+    // What was read is written back so that it reads to the very same store.
+    tkarts again;
+    LinesToStore(StoreToLines(karts), again);
+    Require(again == karts, "a store read from a body survives writing and reading again");
+    return 0;
+}
