@@ -4,18 +4,12 @@
 #include "termination_signals.h"
 
 #include <QFile>
-#include <QLibraryInfo>
-#include <QTranslator>
 
 int main(int argc, char* argv[])
 {
     HardenProcess();
     TApplication::setApplicationName(QStringLiteral("Tarnwick"));
     TApplication application(argc, argv);
-    // The interface is Russian whatever the locale, so the stock buttons and menus are too.
-    QTranslator qtTranslation;
-    if (qtTranslation.load(QStringLiteral("qtbase_ru"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        TApplication::installTranslator(&qtTranslation);
     TerminationSignals terminationSignals;
 
     ProgramData data;

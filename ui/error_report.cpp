@@ -1,11 +1,18 @@
 #include "error_report.h"
 
+#include <QLibraryInfo>
 #include <QMessageBox>
 #include <exception>
 
 void ShowErrorReport(QWidget* parent, const QString& text)
 {
     QMessageBox::critical(parent, QStringLiteral("Ошибка"), text);
+}
+
+TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv)
+{
+    if (qtTranslation_.load(QStringLiteral("qtbase_ru"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        installTranslator(&qtTranslation_);
 }
 
 bool TApplication::notify(QObject* receiver, QEvent* event)

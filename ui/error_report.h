@@ -1,20 +1,25 @@
 #pragma once
 
 #include <QApplication>
+#include <QTranslator>
 
 class QWidget;
 
 // Shows the text of an error that no handler caught; the program goes on afterwards.
 void ShowErrorReport(QWidget* parent, const QString& text);
 
-// The application object. An exception escaping any event handler (Qt cannot carry one through
-// its event loop) is caught here and reported instead of ending the program.
+// The application object. It speaks Russian in Qt's own texts too (stock buttons, context menus,
+// file dialog), whatever the locale. An exception escaping any event handler (Qt cannot carry one
+// through its event loop) is caught here and reported instead of ending the program.
 class TApplication : public QApplication
 {
     Q_OBJECT
 
 public:
-    using QApplication::QApplication;
+    TApplication(int& argc, char** argv);
 
     bool notify(QObject* receiver, QEvent* event) override;
+
+private:
+    QTranslator qtTranslation_;
 };

@@ -2,11 +2,20 @@
 
 #include <QApplication>
 #include <QIcon>
+#include <QStandardPaths>
 #include <QToolBar>
 #include <QToolButton>
 
 void UseDesktopIconTheme()
 {
+    QStringList searchPaths = QIcon::themeSearchPaths();
+    for (const QString& dir : QStandardPaths::locateAll(QStandardPaths::GenericDataLocation, QStringLiteral("icons"),
+                                                        QStandardPaths::LocateDirectory))
+    {
+        if (!searchPaths.contains(dir))
+            searchPaths << dir;
+    }
+    QIcon::setThemeSearchPaths(searchPaths);
     if (!QIcon::hasThemeIcon(QStringLiteral("document-new")))
         QIcon::setThemeName(QStringLiteral("Adwaita"));
 }

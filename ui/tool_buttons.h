@@ -6,8 +6,8 @@
 class QToolBar;
 class QToolButton;
 
-// Without a desktop session Qt falls back to the bare "hicolor" theme, which has none of the action
-// icons; Adwaita (always present on our systems) is used then.
+// Without a desktop session Qt may know neither the system's icon folders nor a theme with the
+// action icons: the folders are added, and Adwaita (always installed with us) is used then.
 void UseDesktopIconTheme();
 
 // A tool button with a hint and an icon from the desktop theme (the style's own icon when the theme lacks it).

@@ -1,0 +1,173 @@
+#include "Unit2.h"
+#include "files.h"
+#include "form_fixture.h"
+
+#include <QDir>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace
+{
+const QString kWrong = QStringLiteral("Неверный пароль или файл повреждён");
+
+QLineEdit* PasswordBox(QWidget* dialog)
+{
+    return dialog->findChild<QLineEdit*>(QStringLiteral("Edit1"));
+}
+
+QPushButton* Button(QWidget* dialog, const char* name)
+{
+    return dialog->findChild<QPushButton*>(QString::fromLatin1(name));
+}
+
+// One way of using the dialog: what the user does once it is open.
+using Steps = std::function<void(QWidget* dialog)>;
+
+void TypeAndPressOk(QWidget* dialog, const QString& password)
+{
+    PasswordBox(dialog)->clear();
+    TypeText(PasswordBox(dialog), password);
+    Button(dialog, "BitBtn1")->click();
+}
+} // namespace
+
+Q_DECLARE_METATYPE(Steps)
+
+class PasswordDialogTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        fixture_ = std::make_unique<FormFixture>();
+        tkarts karts;
+        AddSection(karts, 0);
+        fixture_->WriteDatabase(karts);
+        data_ = std::make_unique<ProgramData>();
+        data_->db = SplitDatabasePath(fixture_->databasePath());
+    }
+
+    void cleanup()
+    {
+        data_.reset();
+        fixture_.reset();
+    }
+
+    void looksAsDesigned()
+    {
+        TForm2 dialog(*data_);
+        QCOMPARE(dialog.windowTitle(), QStringLiteral("Введите пароль"));
+        QCOMPARE(PasswordBox(&dialog)->echoMode(), QLineEdit::Password);
+        QCOMPARE(dialog.size(), QSize(169, 78));
+        QCOMPARE(dialog.minimumSize(), dialog.maximumSize());
+        const Qt::WindowFlags flags = dialog.windowFlags();
+        for (const Qt::WindowType icon : {Qt::WindowSystemMenuHint, Qt::WindowCloseButtonHint,
+                                          Qt::WindowMinimizeButtonHint, Qt::WindowMaximizeButtonHint,
+                                          Qt::WindowContextHelpButtonHint})
+            QVERIFY(!flags.testFlag(icon));
+        QVERIFY(Button(&dialog, "BitBtn1")->isDefault());
+        QCOMPARE(Button(&dialog, "BitBtn1")->geometry(), QRect(8, 40, 75, 30));
+        QCOMPARE(Button(&dialog, "BitBtn2")->geometry(), QRect(88, 40, 75, 30));
+        QCOMPARE(Button(&dialog, "BitBtn2")->text(), QStringLiteral("Отмена"));
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        QCOMPARE(QApplication::focusWidget(), PasswordBox(&dialog));
+    }
+
+    void endings_data()
+    {
+        const QString right = QString::fromUtf8(FormFixture::kPassword);
+        QTest::addColumn<Steps>("steps");
+        QTest::addColumn<int>("result");
+        QTest::addColumn<bool>("keyDerived");
+        QTest::newRow("right password, OK button")
+            << Steps([right](QWidget* d) { TypeAndPressOk(d, right); }) << int(QDialog::Accepted) << true;
+        QTest::newRow("Enter in the box acts as OK") << Steps([right](QWidget* d) {
+            TypeText(PasswordBox(d), right);
+            QTest::keyClick(PasswordBox(d), Qt::Key_Return);
+        }) << int(QDialog::Accepted) << true;
+        QTest::newRow("Cancel button") << Steps([right](QWidget* d) {
+            TypeText(PasswordBox(d), right);
+            Button(d, "BitBtn2")->click();
+        }) << int(QDialog::Rejected) << false;
+        QTest::newRow("Escape") << Steps([](QWidget* d) { QTest::keyClick(PasswordBox(d), Qt::Key_Escape); })
+                                << int(QDialog::Rejected) << false;
+        QTest::newRow("close request") << Steps([](QWidget* d) { d->close(); }) << int(QDialog::Rejected) << false;
+        QTest::newRow("empty password does nothing, then Escape") << Steps([](QWidget* d) {
+            Button(d, "BitBtn1")->click();
+            QTest::keyClick(PasswordBox(d), Qt::Key_Return);
+            QVERIFY(d->isVisible());
+            QVERIFY(!QApplication::activeModalWidget() || QApplication::activeModalWidget() == d);
+            QTest::keyClick(PasswordBox(d), Qt::Key_Escape);
+        }) << int(QDialog::Rejected) << false;
+        QTest::newRow("wrong twice, then right") << Steps([right](QWidget* d) {
+            for (const QString& wrong : {QStringLiteral("неверный"), QStringLiteral("wrong-2")})
+            {
+                AnswerNextModal([](QWidget* box) {
+                    ExpectMessageBox(box, QStringLiteral("Ошибка"), kWrong, QMessageBox::Ok);
+                });
+                TypeAndPressOk(d, wrong);
+                // The text stays for another try.
+                QCOMPARE(PasswordBox(d)->text(), wrong);
+                QVERIFY(d->isVisible());
+            }
+            TypeAndPressOk(d, right);
+        }) << int(QDialog::Accepted) << true;
+    }
+
+    void endings()
+    {
+        QFETCH(Steps, steps);
+        QFETCH(int, result);
+        QFETCH(bool, keyDerived);
+        TForm2 dialog(*data_);
+        AnswerNextModal(steps);
+        QCOMPARE(dialog.exec(), result);
+        QCOMPARE(data_->key == DeriveCipherKey(FormFixture::kPassword), keyDerived);
+        QCOMPARE(data_->lines.empty(), !keyDerived);
+        QVERIFY(!data_->modified);
+    }
+
+    // No file yet: any non-empty password is the new database's, asked once.
+    void newDatabaseTakesAnyPassword()
+    {
+        data_->db = SplitDatabasePath(fixture_->exeDir() + "absent.twk");
+        TForm2 dialog(*data_);
+        AnswerNextModal([](QWidget* d) { TypeAndPressOk(d, QStringLiteral("новый")); });
+        QCOMPARE(dialog.exec(), int(QDialog::Accepted));
+        QVERIFY(data_->modified);
+        QCOMPARE(data_->key, DeriveCipherKey("новый"));
+    }
+
+    // An error while the file is read is reported, and the dialog stays for another try.
+    void unreadableFileIsReportedAndTheDialogStays()
+    {
+        const QString path = QFile::decodeName(QByteArray::fromStdString(fixture_->databasePath()));
+        QVERIFY(QFile::remove(path));
+        QVERIFY(QDir().mkdir(path));
+        TForm2 dialog(*data_);
+        QString reported;
+        AnswerNextModal([&](QWidget* d) {
+            AnswerNextModal([&](QWidget* box) {
+                reported = qobject_cast<QMessageBox*>(box)->text();
+                PressMessageBoxButton(box, QMessageBox::Ok);
+            });
+            TypeText(PasswordBox(d), QStringLiteral("пароль"));
+            QTest::keyClick(PasswordBox(d), Qt::Key_Return);
+            QVERIFY(d->isVisible());
+            QCOMPARE(PasswordBox(d)->text(), QStringLiteral("пароль"));
+            Button(d, "BitBtn2")->click();
+        });
+        QCOMPARE(dialog.exec(), int(QDialog::Rejected));
+        QVERIFY2(reported.contains(path), qPrintable(reported));
+    }
+
+private:
+    std::unique_ptr<FormFixture> fixture_;
+    std::unique_ptr<ProgramData> data_;
+};
+
+TARNWICK_UI_TEST_MAIN(PasswordDialogTest)
+#include "test_password_dialog.moc"
