@@ -1,5 +1,6 @@
 #include "files.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -53,6 +54,16 @@ void WriteAll(int fd, std::string_view bytes)
         }
         bytes.remove_prefix(static_cast<std::size_t>(written));
     }
+}
+
+// The temporary file keeps the target's name, so whoever finds one left by a crash knows what it was,
+// but cut short: a name near the file system's limit (255 bytes) plus the suffix could not be created,
+// and the file could then never be saved at all.
+std::string TemporaryPattern(const std::string& path)
+{
+    constexpr std::size_t kKeptNameBytes = 200;
+    const std::size_t nameStart = path.find_last_of('/') + 1; // 0 when there is no '/'
+    return path.substr(0, std::min(path.size(), nameStart + kKeptNameBytes)) + ".XXXXXX";
 }
 
 // The rename itself becomes durable only once the directory is flushed.
@@ -113,7 +124,7 @@ void ReplaceFileAtomically(const std::string& path, std::string_view bytes, cons
     struct stat previous{};
     const bool replacing = ::stat(path.c_str(), &previous) == 0;
     const char* outcome = replacing ? " (the previous file was kept)" : "";
-    std::string temporary = path + ".XXXXXX";
+    std::string temporary = TemporaryPattern(path);
     FileDescriptor fd(::mkostemp(temporary.data(), O_CLOEXEC));
     if (fd.get() < 0)
         ThrowFileError(errno, "create a temporary file for", what, path, outcome);
