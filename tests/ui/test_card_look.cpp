@@ -1,0 +1,122 @@
+#include "card_cell_look.h"
+#include "form_fixture.h"
+
+Q_DECLARE_METATYPE(CellLook)
+Q_DECLARE_METATYPE(std::optional<std::uint8_t>)
+
+namespace
+{
+CellLook Default()
+{
+    return {};
+}
+
+CellLook Filled(QColor fill, QString text = {}, std::optional<QColor> textColor = std::nullopt, bool underline = false)
+{
+    return CellLook{false, fill, std::move(text), textColor, underline};
+}
+} // namespace
+
+// What view mode paints over each cell, decided from the column, the cell text and the field's attribute.
+class CardLookTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void attributeLetters_data()
+    {
+        QTest::addColumn<QString>("cellText");
+        QTest::addColumn<QString>("letters");
+        QTest::newRow("empty text") << QString() << QString();
+        QTest::newRow("0") << AttrCellText(0) << QString();
+        QTest::newRow("1 hidden") << AttrCellText(1) << QStringLiteral("с");
+        QTest::newRow("2 hyperlink") << AttrCellText(2) << QStringLiteral("г");
+        QTest::newRow("3 both, hidden first") << AttrCellText(3) << QStringLiteral("сг");
+        QTest::newRow("4 meaningless bit") << AttrCellText(4) << QString();
+        QTest::newRow("255") << AttrCellText(255) << QStringLiteral("сг");
+        QTest::newRow("only the first character counts") << QString(AttrCellText(2) + AttrCellText(1))
+                                                         << QStringLiteral("г");
+    }
+    void attributeLetters()
+    {
+        QFETCH(QString, cellText);
+        QFETCH(QString, letters);
+        QCOMPARE(AttrText(cellText), letters);
+    }
+
+    void attributeCellTextIsOneCharacterPerByte()
+    {
+        for (int attr = 0; attr < 256; ++attr)
+        {
+            const QString text = AttrCellText(static_cast<std::uint8_t>(attr));
+            QCOMPARE(text.size(), 1);
+            QCOMPARE(static_cast<int>(text.front().unicode()), attr);
+        }
+    }
+
+    void cellLook_data()
+    {
+        QTest::addColumn<int>("column");
+        QTest::addColumn<std::optional<std::uint8_t>>("fieldAttr");
+        QTest::addColumn<CellLook>("look");
+        const QString value = QStringLiteral("значение");
+        const QColor blue(0, 0, 255);
+        QTest::newRow("name column, hidden field") << 0 << std::optional<std::uint8_t>(1) << Default();
+        QTest::newRow("value, plain") << 1 << std::optional<std::uint8_t>(0) << Default();
+        QTest::newRow("value, hidden") << 1 << std::optional<std::uint8_t>(1) << Filled(QColor(255, 255, 187));
+        QTest::newRow("value, hyperlink")
+            << 1 << std::optional<std::uint8_t>(2) << Filled(QColor(255, 255, 255), value, blue, true);
+        QTest::newRow("value, hidden hyperlink shows as hyperlink")
+            << 1 << std::optional<std::uint8_t>(3) << Filled(QColor(255, 255, 255), value, blue, true);
+        QTest::newRow("value, 255") << 1 << std::optional<std::uint8_t>(255)
+                                    << Filled(QColor(255, 255, 255), value, blue, true);
+        QTest::newRow("value, only meaningless bits") << 1 << std::optional<std::uint8_t>(4) << Default();
+        QTest::newRow("value without a field behind it") << 1 << std::optional<std::uint8_t>() << Default();
+    }
+    void cellLook()
+    {
+        QFETCH(int, column);
+        QFETCH(std::optional<std::uint8_t>, fieldAttr);
+        QFETCH(CellLook, look);
+        QCOMPARE(DecideCellLook(column, QStringLiteral("значение"), fieldAttr), look);
+    }
+
+    // The attribute column is painted from its own text, not from the store.
+    void attributeColumnLook_data()
+    {
+        QTest::addColumn<QString>("cellText");
+        QTest::addColumn<std::optional<std::uint8_t>>("fieldAttr");
+        QTest::addColumn<QString>("letters");
+        QTest::newRow("letters from the cell") << AttrCellText(1) << std::optional<std::uint8_t>(2) << QStringLiteral("с");
+        QTest::newRow("no field behind it") << AttrCellText(3) << std::optional<std::uint8_t>() << QStringLiteral("сг");
+        QTest::newRow("empty grey cell") << AttrCellText(0) << std::optional<std::uint8_t>(0) << QString();
+    }
+    void attributeColumnLook()
+    {
+        QFETCH(QString, cellText);
+        QFETCH(std::optional<std::uint8_t>, fieldAttr);
+        QFETCH(QString, letters);
+        QCOMPARE(DecideCellLook(2, cellText, fieldAttr), Filled(QColor(204, 204, 204), letters));
+    }
+
+    void concealment_data()
+    {
+        QTest::addColumn<std::optional<std::uint8_t>>("fieldAttr");
+        QTest::addColumn<bool>("concealed");
+        QTest::newRow("no field") << std::optional<std::uint8_t>() << false;
+        QTest::newRow("0") << std::optional<std::uint8_t>(0) << false;
+        QTest::newRow("1") << std::optional<std::uint8_t>(1) << true;
+        QTest::newRow("2") << std::optional<std::uint8_t>(2) << false;
+        QTest::newRow("3") << std::optional<std::uint8_t>(3) << false;
+        QTest::newRow("5") << std::optional<std::uint8_t>(5) << true;
+    }
+    void concealment()
+    {
+        QFETCH(std::optional<std::uint8_t>, fieldAttr);
+        QFETCH(bool, concealed);
+        QCOMPARE(ValueConcealed(fieldAttr), concealed);
+    }
+};
+
+TARNWICK_UI_TEST_MAIN(CardLookTest)
+#include "test_card_look.moc"

@@ -1,0 +1,142 @@
+#pragma once
+
+// Helpers shared by the card, attributes, notes and scenario tests: a sample database and the
+// card panel's widgets, driven with the mouse and keyboard like a user.
+#include "card_grid.h"
+#include "form_fixture.h"
+#include "notes_memo.h"
+
+#include <QLabel>
+#include <QMessageBox>
+#include <QToolButton>
+#include <QTreeWidget>
+
+inline tzapkart Field(const char* name, const char* value, std::uint8_t attr)
+{
+    return tzapkart{name, value, attr};
+}
+
+// Section 1: one field of each attribute kind. Section 2: two plain fields. Section 3: no fields,
+// which only a file can give. Section 4: one field with every attribute bit set.
+inline tkarts SampleKarts()
+{
+    tkarts karts;
+    for (int k = 0; k < 4; ++k)
+        AddSection(karts, 0);
+    karts[0].name = "Почта";
+    karts[0].fields = {Field("логин", "ivan", 0), Field("пароль", "s3cr3t", 1), Field("сайт", "https://x.example", 2),
+                       Field("пин", "1234", 3)};
+    karts[0].notes = "первая строка\r\nвторая\r\n";
+    karts[1].name = "Банк";
+    karts[1].fields = {Field("номер", "42", 0), Field("код", "7", 0)};
+    karts[2].name = "Пусто";
+    karts[2].fields.clear();
+    karts[3].name = "Всё";
+    karts[3].fields = {Field("ключ", "abc", 255)};
+    return karts;
+}
+
+struct CardPanel
+{
+    CardGrid* grid;
+    QTreeWidget* tree;
+    NotesMemo* memo;
+    QToolButton* copy;
+    QToolButton* edit;
+    QToolButton* add;
+    QToolButton* remove;
+    QLabel* marker;
+};
+
+inline CardPanel FindCardPanel(FormFixture& fixture)
+{
+    CardPanel panel{fixture.find<CardGrid>("StringGrid1"),    fixture.find<QTreeWidget>("TreeView1"),
+                    fixture.find<NotesMemo>("Memo1"),         fixture.find<QToolButton>("ToolButton10"),
+                    fixture.find<QToolButton>("ToolButton5"), fixture.find<QToolButton>("ToolButton7"),
+                    fixture.find<QToolButton>("ToolButton6"), fixture.find<QLabel>("StatusPanel0")};
+    if (!panel.grid || !panel.tree || !panel.memo || !panel.copy || !panel.edit || !panel.add || !panel.remove ||
+        !panel.marker)
+        qFatal("a control of the card panel is missing");
+    return panel;
+}
+
+inline QTreeWidgetItem* FindSectionNode(QTreeWidget* tree, int id)
+{
+    for (QTreeWidgetItemIterator it(tree); *it; ++it)
+        if ((*it)->data(0, Qt::UserRole).toInt() == id)
+            return *it;
+    return nullptr;
+}
+
+// Clicks the tree node of section `id`, as a user selecting it.
+inline void ClickSection(const CardPanel& panel, int id)
+{
+    QTreeWidgetItem* node = FindSectionNode(panel.tree, id);
+    QVERIFY2(node, "no tree node for that section");
+    panel.tree->scrollToItem(node);
+    QTest::mouseClick(panel.tree->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      panel.tree->visualItemRect(node).center());
+    QVERIFY(node->isSelected());
+}
+
+inline QPoint CellCenter(const CardGrid* grid, int row, int column)
+{
+    return grid->visualRect(grid->model()->index(row, column)).center();
+}
+
+inline void ClickCell(const CardPanel& panel, int row, int column)
+{
+    QTest::mouseClick(panel.grid->viewport(), Qt::LeftButton, Qt::NoModifier, CellCenter(panel.grid, row, column));
+}
+
+inline void DoubleClickCell(const CardPanel& panel, int row, int column)
+{
+    const QPoint at = CellCenter(panel.grid, row, column);
+    QTest::mouseClick(panel.grid->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    QTest::mouseDClick(panel.grid->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+}
+
+inline QStringList GridColumn(const CardGrid* grid, int column)
+{
+    QStringList texts;
+    for (int row = 0; row < grid->rowCount(); ++row)
+        texts << grid->CellText(row, column);
+    return texts;
+}
+
+inline bool Marked(const CardPanel& panel)
+{
+    return panel.marker->text() == QStringLiteral("*");
+}
+
+// Types into whatever has the keyboard focus, character by character, Cyrillic included.
+inline void TypeIntoFocus(const QString& text)
+{
+    for (const QChar ch : text)
+        QTest::sendKeyEvent(QTest::Click, QApplication::focusWidget(), Qt::Key_unknown, QString(ch), Qt::NoModifier);
+}
+
+inline void PressKey(Qt::Key key)
+{
+    QTest::keyClick(QApplication::focusWidget(), key);
+}
+
+inline std::vector<tzapkart> FieldsOf(FormFixture& fixture, int id)
+{
+    return fixture.data().karts[static_cast<std::size_t>(id) - 1].fields;
+}
+
+// Offscreen there is no window manager to hand the activation back when a modal dialog closes.
+inline void ActivateAgain(FormFixture& fixture)
+{
+    fixture.form().activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&fixture.form()));
+}
+
+// Moves the focus to the tree by clicking below its nodes, leaving the selection as it is.
+inline void ClickTreeBlank(const CardPanel& panel)
+{
+    const QRect area = panel.tree->viewport()->rect();
+    QTest::mouseClick(panel.tree->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(5, area.bottom() - 2));
+    QVERIFY(panel.tree->hasFocus());
+}
