@@ -2,8 +2,7 @@
 
 #include <unordered_map>
 
-namespace
-{
+namespace {
 // A forest that only grows by appending a last child (or a last root), and answers which of two
 // nodes comes first top to bottom. Appending never reorders existing nodes, so an answer once
 // given stays true. Each node keeps one jump pointer whose length depends only on its depth
@@ -25,8 +24,7 @@ public:
             depth_.push_back(depth_[At(parent)] + 1);
             const std::int32_t step = jump_[At(parent)];
             const std::int32_t stepOfStep = jump_[At(step)];
-            const bool equalSteps =
-                depth_[At(parent)] - depth_[At(step)] == depth_[At(step)] - depth_[At(stepOfStep)];
+            const bool equalSteps = depth_[At(parent)] - depth_[At(step)] == depth_[At(step)] - depth_[At(stepOfStep)];
             jump_.push_back(equalSteps ? stepOfStep : parent);
         }
         return node;

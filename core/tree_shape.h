@@ -15,9 +15,9 @@ struct TreeShape
 
     struct Node
     {
-        std::size_t section = 0;        // store position of the section the node shows
+        std::size_t section = 0;         // store position of the section the node shows
         std::int32_t parent = kTopLevel; // index of the parent node in `nodes`, or kTopLevel
-        bool expanded = false;          // the state the node is left in
+        bool expanded = false;           // the state the node is left in
     };
 
     std::vector<Node> nodes;

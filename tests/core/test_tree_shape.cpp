@@ -18,8 +18,7 @@ void PrintTo(const TreeShape::Node& node, std::ostream* out)
     *out << "{section " << node.section << ", under " << node.parent << (node.expanded ? ", expanded}" : "}");
 }
 
-namespace
-{
+namespace {
 struct Row
 {
     std::int32_t id;
@@ -132,21 +131,25 @@ INSTANTIATE_TEST_SUITE_P(
                   {{1, 0, 1}, {2, 1, 1}, {3, 0, 1}, {4, 3, 0}, {5, 4, 1}},
                   {{0, kTop, true}, {1, 0, false}, {2, kTop, true}, {3, 2, false}, {4, 3, false}}},
         ShapeCase{"the first section is top-level whatever its parent", {{1, 7}, {2, 1}}, {{0, kTop}, {1, 0}}},
-        ShapeCase{"a section naming itself, and its children, get no node", {{1, 0}, {2, 2}, {3, 2}, {4, 1}},
+        ShapeCase{"a section naming itself, and its children, get no node",
+                  {{1, 0}, {2, 2}, {3, 2}, {4, 1}},
                   {{0, kTop}, {3, 0}}},
         ShapeCase{"a parent that comes later gives no node", {{1, 0}, {2, 3}, {3, 1}}, {{0, kTop}, {2, 0}}},
-        ShapeCase{"a missing or negative parent gives no node", {{1, 0}, {2, 9}, {3, -1}, {4, 1}},
-                  {{0, kTop}, {3, 0}}},
+        ShapeCase{"a missing or negative parent gives no node", {{1, 0}, {2, 9}, {3, -1}, {4, 1}}, {{0, kTop}, {3, 0}}},
         ShapeCase{"a repeated id under an earlier node becomes the first with that data",
                   {{1, 0}, {2, 0}, {2, 1}, {3, 2}},
                   {{0, kTop}, {1, kTop}, {2, 0}, {3, 2}}},
-        ShapeCase{"a repeated id further down does not take over", {{1, 0}, {2, 1}, {2, 2}, {3, 2}},
+        ShapeCase{"a repeated id further down does not take over",
+                  {{1, 0}, {2, 1}, {2, 2}, {3, 2}},
                   {{0, kTop}, {1, 0}, {2, 1}, {3, 1}}},
-        ShapeCase{"sections with id 0 and parent 0 are top-level; nothing finds them", {{0, 0}, {0, 0}, {2, 0}},
+        ShapeCase{"sections with id 0 and parent 0 are top-level; nothing finds them",
+                  {{0, 0}, {0, 0}, {2, 0}},
                   {{0, kTop}, {1, kTop}, {2, kTop}}},
-        ShapeCase{"expanded comes from the section the data names", {{2, 0, 0}, {1, 0, 1}, {3, 2, 1}},
+        ShapeCase{"expanded comes from the section the data names",
+                  {{2, 0, 0}, {1, 0, 1}, {3, 2, 1}},
                   {{0, kTop, true}, {1, kTop, false}, {2, 0, false}}},
-        ShapeCase{"data naming no section leaves the node collapsed", {{5, 0, 1}, {6, 5, 1}},
+        ShapeCase{"data naming no section leaves the node collapsed",
+                  {{5, 0, 1}, {6, 5, 1}},
                   {{0, kTop, false}, {1, 0, false}}}));
 
 // Random stores from a tiny pool of ids and parents, so that repeats, self parents, later parents

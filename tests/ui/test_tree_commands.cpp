@@ -4,8 +4,7 @@
 
 Q_DECLARE_METATYPE(tkarts)
 
-namespace
-{
+namespace {
 // The store's expanded flags in store order, e.g. "1001".
 QString ExpandedFlags(const tkarts& karts)
 {
@@ -48,23 +47,40 @@ private slots:
         QTest::addColumn<int>("parent");
         QTest::addColumn<QString>("expandedFlags");
 
-        QTest::newRow("section on a new database") << tkarts{} << "" << "ToolButton1" << "Новый:1" << 0 << "0";
-        QTest::newRow("subsection on a new database") << tkarts{} << "" << "ToolButton2" << "Новый:1" << 0 << "0";
+        QTest::newRow("section on a new database") << tkarts{} << ""
+                                                   << "ToolButton1"
+                                                   << "Новый:1" << 0 << "0";
+        QTest::newRow("subsection on a new database") << tkarts{} << ""
+                                                      << "ToolButton2"
+                                                      << "Новый:1" << 0 << "0";
         QTest::newRow("section with nothing selected: end of the top level")
-            << kFamily << "" << "ToolButton1" << "A:1+(B:2 C:3) D:4 Новый:5" << 0 << "10000";
+            << kFamily << ""
+            << "ToolButton1"
+            << "A:1+(B:2 C:3) D:4 Новый:5" << 0 << "10000";
         QTest::newRow("section beside a top-level node: end of the top level, not after it")
-            << kFamily << "A" << "ToolButton1" << "A:1+(B:2 C:3) D:4 Новый:5" << 0 << "10000";
+            << kFamily << "A"
+            << "ToolButton1"
+            << "A:1+(B:2 C:3) D:4 Новый:5" << 0 << "10000";
         QTest::newRow("section beside a child: last child of that node's parent")
-            << kFamily << "B" << "ToolButton1" << "A:1+(B:2 C:3 Новый:5) D:4" << 1 << "10000";
+            << kFamily << "B"
+            << "ToolButton1"
+            << "A:1+(B:2 C:3 Новый:5) D:4" << 1 << "10000";
         QTest::newRow("subsection with nothing selected: end of the top level")
-            << kFamily << "" << "ToolButton2" << "A:1+(B:2 C:3) D:4 Новый:5" << 0 << "10000";
+            << kFamily << ""
+            << "ToolButton2"
+            << "A:1+(B:2 C:3) D:4 Новый:5" << 0 << "10000";
         QTest::newRow("subsection under an expanded node: its last child")
-            << kFamily << "A" << "ToolButton2" << "A:1+(B:2 C:3 Новый:5) D:4" << 1 << "10000";
+            << kFamily << "A"
+            << "ToolButton2"
+            << "A:1+(B:2 C:3 Новый:5) D:4" << 1 << "10000";
         QTest::newRow("subsection under a collapsed node opens it and records that")
-            << MakeSections({{1, 0, "A"}, {2, 1, "B"}}) << "A" << "ToolButton2" << "A:1+(B:2 Новый:3)" << 1
-            << "100";
+            << MakeSections({{1, 0, "A"}, {2, 1, "B"}}) << "A"
+            << "ToolButton2"
+            << "A:1+(B:2 Новый:3)" << 1 << "100";
         QTest::newRow("subsection under a leaf opens it and records that")
-            << kFamily << "D" << "ToolButton2" << "A:1+(B:2 C:3) D:4+(Новый:5)" << 4 << "10010";
+            << kFamily << "D"
+            << "ToolButton2"
+            << "A:1+(B:2 C:3) D:4+(Новый:5)" << 4 << "10010";
     }
 
     void addPlacesTheNewSection()

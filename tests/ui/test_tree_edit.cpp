@@ -4,8 +4,7 @@
 #include <QGuiApplication>
 #include <QLineEdit>
 
-namespace
-{
+namespace {
 const tkarts kTwoSections = MakeSections({{1, 0, "Почта", 1}, {2, 1, "Банк"}});
 
 // Opens the label editor of the named node the way a user does: select it and press F2.

@@ -2,8 +2,7 @@
 
 #include <QFile>
 
-namespace
-{
+namespace {
 const tkarts kCollapsed = MakeSections({{1, 0, "A"}, {2, 1, "B"}, {3, 0, "C"}});
 
 QByteArray FileBytes(const std::string& path)
@@ -49,8 +48,10 @@ private slots:
     {
         QTest::addColumn<QString>("button");
         QTest::addColumn<QString>("outline");
-        QTest::newRow("save states button") << "ToolButton9" << "A:1+(B:2) C:3";
-        QTest::newRow("an added section") << "ToolButton1" << "A:1+(B:2) C:3 Новый:4";
+        QTest::newRow("save states button") << "ToolButton9"
+                                            << "A:1+(B:2) C:3";
+        QTest::newRow("an added section") << "ToolButton1"
+                                          << "A:1+(B:2) C:3 Новый:4";
     }
 
     void expandedStatesAreSavedWithAChange()

@@ -4,8 +4,7 @@
 
 Q_DECLARE_METATYPE(tkarts)
 
-namespace
-{
+namespace {
 // The tree a sound store should give, read from the store alone: children by parent in store order.
 QString StoreOutline(const tkarts& karts, std::int32_t parent)
 {
@@ -61,8 +60,7 @@ private slots:
         QTest::newRow("a missing or negative parent gives no node")
             << MakeSections({{1, 0, "A"}, {2, 9, "B"}, {3, -4, "C"}}) << "A:1";
         QTest::newRow("a repeated id under an earlier node is found first; expanded follows data")
-            << MakeSections({{1, 0, "A", 1}, {2, 0, "B", 1}, {2, 1, "C", 0}, {3, 2, "D", 0}})
-            << "A:1+(C:2+(D:3)) B:2";
+            << MakeSections({{1, 0, "A", 1}, {2, 0, "B", 1}, {2, 1, "C", 0}, {3, 2, "D", 0}}) << "A:1+(C:2+(D:3)) B:2";
         QTest::newRow("ids naming no section leave their nodes collapsed")
             << MakeSections({{0, 0, "Z", 1}, {7, 0, "W", 1}, {3, 7, "V", 1}}) << "Z:0 W:7(V:3)";
     }
@@ -91,8 +89,7 @@ private slots:
     void deletingFromTheWorkedStoreRenumbersTheTree()
     {
         FormFixture fixture;
-        fixture.WriteDatabase(
-            MakeSections({{1, 0, "A", 1}, {2, 1, "B"}, {3, 0, "C", 1}, {4, 3, "D", 1}, {5, 4, "E"}}));
+        fixture.WriteDatabase(MakeSections({{1, 0, "A", 1}, {2, 1, "B"}, {3, 0, "C", 1}, {4, 3, "D", 1}, {5, 4, "E"}}));
         fixture.Start();
         SectionTreeView* tree = TreeOf(fixture);
         QCOMPARE(TreeOutline(tree), QStringLiteral("A:1+(B:2) C:3+(D:4+(E:5))"));
