@@ -170,8 +170,20 @@ void CardGrid::focusInEvent(QFocusEvent* event)
         emit entered();
 }
 
+bool CardGrid::event(QEvent* event)
+{
+    // The copy key belongs to the grid while it has the focus, as it does to a text box.
+    if (event->type() == QEvent::ShortcutOverride && static_cast<QKeyEvent*>(event)->matches(QKeySequence::Copy))
+    {
+        event->accept();
+        return true;
+    }
+    return QTableWidget::event(event);
+}
+
 void CardGrid::keyPressEvent(QKeyEvent* event)
 {
+    // The table's own copy would hand out the current cell unmarked, hidden values included.
     if (event->matches(QKeySequence::Copy))
     {
         event->accept();
