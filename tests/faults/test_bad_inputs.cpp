@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <system_error>
 #include <vector>
 
@@ -17,11 +18,6 @@ namespace
 {
 constexpr const char* kPassword = "secret";
 constexpr const char* kRejected = "Неверный пароль или файл повреждён";
-
-std::string Body(const std::vector<std::string>& lines)
-{
-    return JoinLines(lines);
-}
 
 // A database file enciphered with kPassword: fresh header lines, then `body` as it is.
 std::string WithHeader(const std::string& body)
@@ -62,20 +58,20 @@ const BadDatabase kBadDatabases[] = {
     {"SevenBytes", [] { return ReferenceDatabase().substr(0, 7); }, 2, kRejected},
     {"OnlyZeroBytes", [] { return Bytes(64, '\0'); }, 2, kRejected},
     {"FlippedBitInCheckLine", FlippedBitInCheckLine, 2, kRejected},
-    {"NegativeSectionCount", [] { return WithHeader(Body({"-1"})); }, 3, "line 1 (section count): negative count -1"},
-    {"HugeSectionCount", [] { return WithHeader(Body({"2147483647", "a"})); }, 3,
+    {"NegativeSectionCount", [] { return WithHeader(JoinLines({"-1"})); }, 3, "line 1 (section count): negative count -1"},
+    {"HugeSectionCount", [] { return WithHeader(JoinLines({"2147483647", "a"})); }, 3,
      "line 1 (section count): count 2147483647 runs past the end of the text"},
-    {"NegativeFieldCount", [] { return WithHeader(Body({"1", "a", "1:0", "-1", "0", "1"})); }, 3,
+    {"NegativeFieldCount", [] { return WithHeader(JoinLines({"1", "a", "1:0", "-1", "0", "1"})); }, 3,
      "line 4 (field count): negative count -1"},
-    {"MissingColon", [] { return WithHeader(Body({"1", "a", "10", "0", "0", "1"})); }, 3,
+    {"MissingColon", [] { return WithHeader(JoinLines({"1", "a", "10", "0", "0", "1"})); }, 3,
      "line 3 (id line): \"10\" has no ':'"},
-    {"TwoColons", [] { return WithHeader(Body({"1", "a", "1:0:0", "0", "0", "1"})); }, 3,
+    {"TwoColons", [] { return WithHeader(JoinLines({"1", "a", "1:0:0", "0", "0", "1"})); }, 3,
      "line 3 (id line): \"1:0:0\" is not id:parent"},
-    {"NonNumericId", [] { return WithHeader(Body({"1", "a", "x:0", "0", "0", "1"})); }, 3,
+    {"NonNumericId", [] { return WithHeader(JoinLines({"1", "a", "x:0", "0", "0", "1"})); }, 3,
      "line 3 (id line): \"x:0\" is not id:parent"},
-    {"FieldCountPastTheEnd", [] { return WithHeader(Body({"1", "a", "1:0", "1000", "n", "v", "0", "0", "1"})); }, 3,
+    {"FieldCountPastTheEnd", [] { return WithHeader(JoinLines({"1", "a", "1:0", "1000", "n", "v", "0", "0", "1"})); }, 3,
      "line 4 (field count): count 1000 runs past the end of the text"},
-    {"NotesCountPastTheEnd", [] { return WithHeader(Body({"1", "a", "1:0", "0", "5", "x", "1"})); }, 3,
+    {"NotesCountPastTheEnd", [] { return WithHeader(JoinLines({"1", "a", "1:0", "0", "5", "x", "1"})); }, 3,
      "line 5 (notes line count): count 5 runs past the end of the text"},
     {"PathIsADirectory", nullptr, 1, "Cannot read database file"},
 };
@@ -102,7 +98,7 @@ TEST_P(BadDatabases, AreRefusedWithTheirReasonAndLeftAlone)
     WriteFile(temp.file("store.json"), R"({"sections":[]})");
     const DirectorySnapshot before = TakeSnapshot(temp.path());
 
-    for (const std::string command : {"check " + db, "import " + db + " " + temp.file("store.json")})
+    for (const std::string& command : {"check " + db, "import " + db + " " + temp.file("store.json")})
     {
         SCOPED_TRACE(command);
         const ProgramResult result = RunTool(command);
