@@ -31,6 +31,8 @@ void SelectNamed(FormFixture& fixture, const QString& name)
 }
 
 const tkarts kFamily = MakeSections({{1, 0, "A", 1}, {2, 1, "B"}, {3, 1, "C"}, {4, 0, "D"}});
+// A damaged store: the second node's data names no section.
+const tkarts kNoSuchId = MakeSections({{1, 0, "A"}, {9, 0, "Z"}});
 } // namespace
 
 class TreeCommandsTest : public QObject
@@ -81,6 +83,10 @@ private slots:
             << kFamily << "D"
             << "ToolButton2"
             << "A:1+(B:2 C:3) D:4+(Новый:5)" << 4 << "10010";
+        QTest::newRow("subsection beside a node whose id names no section: top level")
+            << kNoSuchId << "Z"
+            << "ToolButton2"
+            << "A:1 Z:9 Новый:3" << 0 << "000";
     }
 
     void addPlacesTheNewSection()
@@ -113,27 +119,30 @@ private slots:
 
     void deleteRefuses_data()
     {
+        QTest::addColumn<tkarts>("store");
         QTest::addColumn<QString>("selected");
         QTest::addColumn<bool>("asks");
 
-        QTest::newRow("nothing selected") << "" << false;
-        QTest::newRow("a node with children") << "A" << false;
-        QTest::newRow("a leaf, answered No") << "C" << true;
+        QTest::newRow("nothing selected") << kFamily << "" << false;
+        QTest::newRow("a node with children") << kFamily << "A" << false;
+        QTest::newRow("a leaf, answered No") << kFamily << "C" << true;
+        QTest::newRow("a leaf whose id names no section") << kNoSuchId << "Z" << false;
     }
 
     // A refused or declined delete leaves the store, the tree and the modified flag alone.
     void deleteRefuses()
     {
+        QFETCH(tkarts, store);
         QFETCH(QString, selected);
         QFETCH(bool, asks);
         FormFixture fixture;
-        StartOn(fixture, kFamily);
+        StartOn(fixture, store);
         SelectNamed(fixture, selected);
         const QString outline = TreeOutline(TreeOf(fixture));
 
         QCOMPARE(ClickAnswering(ButtonOf(fixture, "ToolButton8"), QMessageBox::No), asks);
 
-        QCOMPARE(fixture.data().karts, kFamily);
+        QCOMPARE(fixture.data().karts, store);
         QCOMPARE(TreeOutline(TreeOf(fixture)), outline);
         QVERIFY(!fixture.data().modified);
         QVERIFY(!ShowsModified(fixture));
@@ -173,6 +182,24 @@ private slots:
 
         QVERIFY(!fixture.data().modified);
         QVERIFY(!ShowsModified(fixture));
+    }
+
+    void expandingANodeWhoseIdNamesNoSectionTouchesNothing()
+    {
+        const tkarts store = MakeSections({{1, 0, "A"}, {9, 0, "Z"}, {3, 9, "Y"}});
+        FormFixture fixture;
+        StartOn(fixture, store);
+        SectionTreeView* tree = TreeOf(fixture);
+        tree->setFocus();
+        SelectNamed(fixture, QStringLiteral("Z"));
+
+        QTest::keyClick(tree, Qt::Key_Right);
+        QTest::keyClick(tree, Qt::Key_Left);
+        QTest::keyClick(tree, Qt::Key_Right);
+
+        QCOMPARE(TreeOutline(tree), QStringLiteral("A:1 Z:9+(Y:3)"));
+        QCOMPARE(fixture.data().karts, store);
+        QVERIFY(!fixture.data().modified);
     }
 };
 
