@@ -2,6 +2,7 @@
 
 #include "files.h"
 
+#include <algorithm>
 #include <bit>
 #include <chrono>
 #include <cstring>
@@ -80,32 +81,63 @@ cipherKey DeriveCipherKey(std::string_view password)
     return key;
 }
 
-void ApplyCipher(char* data, std::size_t size, const cipherKey& key)
+namespace
+{
+// Writes the whole blocks of `in`, xored with the key from word 0 on, to `out`; the two may be the same.
+void XorBlocks(const char* in, char* out, std::size_t size, const cipherKey& key)
 {
     constexpr std::size_t kRound = 8 * 8;
     std::size_t offset = 0;
     for (; offset + kRound <= size; offset += kRound)
         for (std::size_t j = 0; j < 8; ++j)
-        {
-            char* block = data + offset + 8 * j;
-            StoreLittleEndian(block, LoadLittleEndian(block) ^ key[j]);
-        }
+            StoreLittleEndian(out + offset + 8 * j, LoadLittleEndian(in + offset + 8 * j) ^ key[j]);
     for (std::size_t j = 0; offset + 8 <= size; offset += 8, ++j)
-        StoreLittleEndian(data + offset, LoadLittleEndian(data + offset) ^ key[j]);
+        StoreLittleEndian(out + offset, LoadLittleEndian(in + offset) ^ key[j]);
 }
+} // namespace
+
+void ApplyCipher(char* data, std::size_t size, const cipherKey& key)
+{
+    XorBlocks(data, data, size, key);
+}
+
+namespace
+{
+// Appends the whole blocks of `from`, xored with the key, through a buffer that stays in the first-level
+// cache: one pass over a large text instead of a fill, a copy and a second pass.
+void AppendCiphered(std::string& to, std::string_view from, const cipherKey& key)
+{
+    constexpr std::size_t kChunk = 4096; // whole rounds of eight blocks: every chunk starts at key word 0
+    char buffer[kChunk];
+    const std::size_t whole = from.size() / 8 * 8;
+    for (std::size_t offset = 0; offset < whole; offset += kChunk)
+    {
+        const std::size_t size = std::min(kChunk, whole - offset);
+        XorBlocks(from.data() + offset, buffer, size, key);
+        to.append(buffer, size);
+    }
+    OPENSSL_cleanse(buffer, sizeof buffer);
+}
+} // namespace
 
 std::string EncipherText(std::string_view plain, const cipherKey& key)
 {
-    std::string file((plain.size() / 8 + 1) * 8, '\0');
-    std::memcpy(file.data(), plain.data(), plain.size());
-    ApplyCipher(file.data(), file.size(), key);
+    std::string file;
+    file.reserve((plain.size() / 8 + 1) * 8);
+    AppendCiphered(file, plain, key);
+    // The last block holds the 0 to 7 bytes left over and at least one zero byte of fill.
+    char last[8] = {};
+    std::memcpy(last, plain.data() + file.size(), plain.size() - file.size());
+    StoreLittleEndian(last, LoadLittleEndian(last) ^ key[(file.size() / 8) % 8]);
+    file.append(last, sizeof last);
     return file;
 }
 
 std::string DecipherText(std::string_view file, const cipherKey& key)
 {
-    std::string text(file.substr(0, file.size() / 8 * 8));
-    ApplyCipher(text.data(), text.size(), key);
+    std::string text;
+    text.reserve(file.size() / 8 * 8);
+    AppendCiphered(text, file, key);
     const auto last = text.find_last_not_of('\0');
     text.resize(last == std::string::npos ? 0 : last + 1);
     return text;

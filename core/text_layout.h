@@ -24,3 +24,6 @@ tlines SplitLines(std::string_view text);
 tlines StoreToLines(const tkarts& karts);
 // Fills `karts` from the body. On a FormatError the sections read so far stay in `karts`.
 void LinesToStore(const tlines& lines, tkarts& karts);
+// The same for lines the caller gives up: their texts move into the store instead of being copied,
+// which halves the allocations of opening a large database. `lines` is left in an unspecified state.
+void LinesToStore(tlines&& lines, tkarts& karts);

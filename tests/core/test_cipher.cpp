@@ -93,7 +93,8 @@ TEST(Md5Hex, MatchesThePublishedTestSuite)
 TEST(EncipherText, AlwaysEndsWithOneToEightZeroFillBytes)
 {
     const cipherKey key = DeriveCipherKey("k");
-    for (const std::size_t length : {0u, 1u, 7u, 8u, 9u, 16u, 135u})
+    // Lengths around 4096 cross the chunks the text is ciphered in.
+    for (const std::size_t length : {0u, 1u, 7u, 8u, 9u, 16u, 135u, 4095u, 4096u, 4104u, 10007u})
     {
         const std::string plain(length, 'x');
         const std::string file = EncipherText(plain, key);

@@ -31,7 +31,9 @@ INSTANTIATE_TEST_SUITE_P(
                       SplitCase{"CrCrLf", "a\r\r\nb", {"a", "", "b"}},
                       SplitCase{"TrailingBreakStartsNoLine", "a\r\n", {"a"}},
                       SplitCase{"TwoTrailingBreaks", "a\r\n\r\n", {"a", ""}}, SplitCase{"OnlyABreak", "\r\n", {""}},
-                      SplitCase{"FinalLoneCr", "x\r", {"x"}}, SplitCase{"LeadingBreak", "\nx", {"", "x"}}),
+                      SplitCase{"FinalLoneCr", "x\r", {"x"}}, SplitCase{"LeadingBreak", "\nx", {"", "x"}},
+                      SplitCase{"LoneCrsBeforeAnLf", "a\rb\rc\nd", {"a", "b", "c", "d"}},
+                      SplitCase{"MixedBreaks", "a\r\nb\nc\rd\r\n", {"a", "b", "c", "d"}}),
     [](const auto& info) { return std::string(info.param.label); });
 
 TEST(JoinLines, PutsCrLfAfterEveryLine)
@@ -83,8 +85,14 @@ TEST(LinesToStore, ReadsBackWhatStoreToLinesWrote)
         Section(6, 5, "attributes", EveryAttribute(), "", 0),
     };
     tkarts read;
-    LinesToStore(StoreToLines(karts), read);
+    LinesToStore(StoreToLines(karts), read); // lines given up: their texts move into the store
     EXPECT_EQ(read, karts);
+
+    const tlines lines = StoreToLines(karts);
+    tkarts copied;
+    LinesToStore(lines, copied); // lines kept: copied, left as they were
+    EXPECT_EQ(copied, karts);
+    EXPECT_EQ(lines, StoreToLines(karts));
 }
 
 struct NotesCase
