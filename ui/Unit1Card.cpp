@@ -9,8 +9,7 @@
 #include <QMessageBox>
 #include <QToolButton>
 
-namespace
-{
+namespace {
 constexpr int kAttrColumn = 2;
 constexpr int kAttrColumnWidth = 40;
 const QString kAttrHeader = QStringLiteral("Атрибуты");

@@ -7,8 +7,7 @@
 
 class QCheckBox;
 
-namespace Ui
-{
+namespace Ui {
 class TForm3;
 }
 

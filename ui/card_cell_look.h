@@ -17,10 +17,10 @@ bool ValueConcealed(std::optional<std::uint8_t> fieldAttr);
 // What view mode paints over a cell's default look.
 struct CellLook
 {
-    bool keepDefault = true;          // nothing is painted over the default look
-    QColor fill;                      // fills the whole cell
-    QString text;                     // drawn at (left + 2, top + 2); empty draws nothing
-    std::optional<QColor> textColor;  // none: the colour the view prepared for the cell
+    bool keepDefault = true;         // nothing is painted over the default look
+    QColor fill;                     // fills the whole cell
+    QString text;                    // drawn at (left + 2, top + 2); empty draws nothing
+    std::optional<QColor> textColor; // none: the colour the view prepared for the cell
     bool underline = false;
 
     bool operator==(const CellLook&) const = default;

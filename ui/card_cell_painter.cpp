@@ -4,15 +4,15 @@
 
 #include <QPainter>
 
-namespace
-{
+namespace {
 // The text colour the view itself would use for this cell.
 QColor PreparedTextColor(const QStyleOptionViewItem& option)
 {
     const QPalette::ColorGroup group = !(option.state & QStyle::State_Enabled) ? QPalette::Disabled
                                        : (option.state & QStyle::State_Active) ? QPalette::Normal
                                                                                : QPalette::Inactive;
-    const QPalette::ColorRole role = (option.state & QStyle::State_Selected) ? QPalette::HighlightedText : QPalette::Text;
+    const QPalette::ColorRole role =
+        (option.state & QStyle::State_Selected) ? QPalette::HighlightedText : QPalette::Text;
     return option.palette.color(group, role);
 }
 } // namespace
@@ -25,7 +25,8 @@ CardCellPainter::CardCellPainter(FieldAttrSource fieldAttr, QObject* parent)
 void CardCellPainter::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
     QStyledItemDelegate::paint(painter, option, index);
-    const CellLook look = DecideCellLook(index.column(), index.data(Qt::DisplayRole).toString(), fieldAttr_(index.row()));
+    const CellLook look =
+        DecideCellLook(index.column(), index.data(Qt::DisplayRole).toString(), fieldAttr_(index.row()));
     if (look.keepDefault)
         return;
 

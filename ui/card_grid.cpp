@@ -7,8 +7,7 @@
 #include <QFocusEvent>
 #include <QKeyEvent>
 
-namespace
-{
+namespace {
 // Screen readers get a placeholder instead of a value kept out of sight.
 class CardItem : public QTableWidgetItem
 {
@@ -164,8 +163,8 @@ void CardGrid::focusInEvent(QFocusEvent* event)
 {
     QTableWidget::focusInEvent(event);
     // Coming back from the own cell editor, or the window being activated again, is no entering.
-    const bool fromElsewhere = !focusWithin_ && event->reason() != Qt::ActiveWindowFocusReason &&
-                               event->reason() != Qt::PopupFocusReason;
+    const bool fromElsewhere =
+        !focusWithin_ && event->reason() != Qt::ActiveWindowFocusReason && event->reason() != Qt::PopupFocusReason;
     if (fromElsewhere)
         emit entered();
 }

@@ -8,8 +8,7 @@
 #include <QPushButton>
 #include <QTimer>
 
-namespace
-{
+namespace {
 struct DialogSeen
 {
     QString title;
@@ -29,8 +28,12 @@ void AnswerAttributes(QStringList clicks, QString button, DialogSeen& seen)
         auto* link = dialog->findChild<QCheckBox*>(QStringLiteral("CheckGroup1Item1"));
         auto* press = dialog->findChild<QPushButton*>(button);
         QVERIFY2(group && hidden && link && press, "not the attributes dialog");
-        seen = {dialog->windowTitle(), group->title(), {hidden->isChecked(), link->isChecked()}, dialog->size(),
-                dialog->minimumSize() == dialog->maximumSize(), dialog->windowFlags().testFlag(Qt::WindowCloseButtonHint)};
+        seen = {dialog->windowTitle(),
+                group->title(),
+                {hidden->isChecked(), link->isChecked()},
+                dialog->size(),
+                dialog->minimumSize() == dialog->maximumSize(),
+                dialog->windowFlags().testFlag(Qt::WindowCloseButtonHint)};
         for (const QString& name : clicks)
         {
             auto* box = dialog->findChild<QCheckBox*>(name);
@@ -60,20 +63,22 @@ private slots:
         const QString ok = QStringLiteral("BitBtn1"), cancel = QStringLiteral("BitBtn2");
         const QString hidden = QStringLiteral("CheckGroup1Item0"), link = QStringLiteral("CheckGroup1Item1");
 
-        QTest::newRow("tick hidden, OK") << 1 << 2 << QStringList{hidden} << ok << QList<bool>{false, true} << 3 << true;
-        QTest::newRow("tick hidden, Cancel") << 1 << 2 << QStringList{hidden} << cancel << QList<bool>{false, true} << 2
-                                             << true;
+        QTest::newRow("tick hidden, OK") << 1 << 2 << QStringList{hidden} << ok << QList<bool>{false, true} << 3
+                                         << true;
+        QTest::newRow("tick hidden, Cancel")
+            << 1 << 2 << QStringList{hidden} << cancel << QList<bool>{false, true} << 2 << true;
         QTest::newRow("untick both, OK") << 1 << 3 << QStringList{hidden, link} << ok << QList<bool>{true, true} << 0
                                          << true;
         QTest::newRow("tick and untick, Cancel")
             << 1 << 0 << QStringList{link, link} << cancel << QList<bool>{false, false} << 0 << true;
-        QTest::newRow("tick and untick, OK") << 1 << 1 << QStringList{link, link} << ok << QList<bool>{true, false} << 1
-                                             << true;
+        QTest::newRow("tick and untick, OK")
+            << 1 << 1 << QStringList{link, link} << ok << QList<bool>{true, false} << 1 << true;
         QTest::newRow("no touch, OK") << 1 << 2 << QStringList{} << ok << QList<bool>{false, true} << 2 << false;
-        QTest::newRow("no touch, Cancel") << 1 << 1 << QStringList{} << cancel << QList<bool>{true, false} << 1 << false;
+        QTest::newRow("no touch, Cancel")
+            << 1 << 1 << QStringList{} << cancel << QList<bool>{true, false} << 1 << false;
         QTest::newRow("255, no touch, OK") << 4 << 0 << QStringList{} << ok << QList<bool>{true, true} << 3 << false;
-        QTest::newRow("255, no touch, Cancel") << 4 << 0 << QStringList{} << cancel << QList<bool>{true, true} << 255
-                                               << false;
+        QTest::newRow("255, no touch, Cancel")
+            << 4 << 0 << QStringList{} << cancel << QList<bool>{true, true} << 255 << false;
     }
 
     void dialogResult()

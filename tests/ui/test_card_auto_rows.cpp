@@ -21,15 +21,9 @@ private:
     }
 
 private slots:
-    void init()
-    {
-        fixture = std::make_unique<FormFixture>();
-    }
+    void init() { fixture = std::make_unique<FormFixture>(); }
 
-    void cleanup()
-    {
-        fixture.reset();
-    }
+    void cleanup() { fixture.reset(); }
 
     void downFromTheLastRowAppendsAndUpWithdraws()
     {

@@ -23,12 +23,10 @@ private slots:
             ClickCell(p, 1, 0);
             p.copy->click();
         }) << QStringLiteral("s3cr3t");
-        QTest::newRow("double click on a hidden value") << CopyAction([](const CardPanel& p) {
-            DoubleClickCell(p, 1, 1);
-        }) << QStringLiteral("s3cr3t");
-        QTest::newRow("double click on the name copies the value") << CopyAction([](const CardPanel& p) {
-            DoubleClickCell(p, 2, 0);
-        }) << QStringLiteral("https://x.example");
+        QTest::newRow("double click on a hidden value")
+            << CopyAction([](const CardPanel& p) { DoubleClickCell(p, 1, 1); }) << QStringLiteral("s3cr3t");
+        QTest::newRow("double click on the name copies the value")
+            << CopyAction([](const CardPanel& p) { DoubleClickCell(p, 2, 0); }) << QStringLiteral("https://x.example");
         QTest::newRow("copy key in the grid") << CopyAction([](const CardPanel& p) {
             ClickCell(p, 1, 0);
             QTest::keyClick(p.grid, Qt::Key_C, Qt::ControlModifier);

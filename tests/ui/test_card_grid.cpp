@@ -99,8 +99,12 @@ private slots:
         QVERIFY(panel.grid->viewport()->rect().contains(panel.grid->visualRect(panel.grid->model()->index(3, 2))));
 
         const QImage shot = panel.grid->viewport()->grab().toImage();
-        const auto cell = [&](int row, int column) { return panel.grid->visualRect(panel.grid->model()->index(row, column)); };
-        const auto corner = [&](int row, int column) { return shot.pixelColor(cell(row, column).bottomRight() - QPoint(1, 1)); };
+        const auto cell = [&](int row, int column) {
+            return panel.grid->visualRect(panel.grid->model()->index(row, column));
+        };
+        const auto corner = [&](int row, int column) {
+            return shot.pixelColor(cell(row, column).bottomRight() - QPoint(1, 1));
+        };
         const auto countColor = [&](int row, int column, QColor color) {
             int count = 0;
             const QRect r = cell(row, column);

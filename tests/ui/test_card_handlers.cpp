@@ -4,8 +4,7 @@
 using CardAction = std::function<void(FormFixture&, const CardPanel&)>;
 Q_DECLARE_METATYPE(CardAction)
 
-namespace
-{
+namespace {
 void EditMode(const CardPanel& panel)
 {
     panel.edit->click();
@@ -48,57 +47,63 @@ private slots:
         QTest::newRow("adding a row in edit mode") << 1 << CardAction([](FormFixture&, const CardPanel& p) {
             EditMode(p);
             p.add->click();
-        }) << Fields({login, password, site, pin, tzapkart{}}) << QStringList{"логин", "пароль", "сайт", "пин", ""}
-                                                   << true;
+        }) << Fields({login, password, site, pin, tzapkart{}})
+                                                   << QStringList{"логин", "пароль", "сайт", "пин", ""} << true;
         QTest::newRow("deleting a middle row in view mode") << 1 << CardAction([](FormFixture&, const CardPanel& p) {
             ClickCell(p, 1, 0);
             p.remove->click();
-        }) << Fields({login, site, pin}) << QStringList{"логин", "сайт", "пин"} << true;
+        }) << Fields({login, site, pin}) << QStringList{"логин", "сайт", "пин"}
+                                                            << true;
         QTest::newRow("deleting the last row in edit mode") << 1 << CardAction([](FormFixture&, const CardPanel& p) {
             EditMode(p);
             ClickCell(p, 3, 1);
             p.remove->click();
-        }) << Fields({login, password, site}) << QStringList{"логин", "пароль", "сайт"} << true;
+        }) << Fields({login, password, site}) << QStringList{"логин", "пароль", "сайт"}
+                                                            << true;
         QTest::newRow("deleting the only row keeps it, cleared, with its attribute")
             << 4 << CardAction([](FormFixture&, const CardPanel& p) {
                    ClickCell(p, 0, 0);
                    p.remove->click();
                    QCOMPARE(p.grid->CellText(0, 2), AttrCellText(255));
-               }) << Fields({Field("", "", 255)}) << QStringList{""} << true;
-        QTest::newRow("commands on a card without fields")
-            << 3 << CardAction([](FormFixture&, const CardPanel& p) {
-                   p.remove->click();
-                   p.copy->click();
-                   p.edit->click();
-                   p.edit->click();
-               }) << std::vector<tzapkart>{} << QStringList{} << false;
+               })
+            << Fields({Field("", "", 255)}) << QStringList{""} << true;
+        QTest::newRow("commands on a card without fields") << 3 << CardAction([](FormFixture&, const CardPanel& p) {
+            p.remove->click();
+            p.copy->click();
+            p.edit->click();
+            p.edit->click();
+        }) << std::vector<tzapkart>{} << QStringList{} << false;
         QTest::newRow("typing a value in edit mode") << 1 << CardAction([](FormFixture&, const CardPanel& p) {
             EditMode(p);
             ClickCell(p, 2, 1);
             TypeIntoFocus(QStringLiteral("новый"));
             PressKey(Qt::Key_Return);
             QTRY_COMPARE(p.grid->CellText(2, 1), QStringLiteral("новый"));
-        }) << Fields({login, password, Field("сайт", "новый", 2), pin}) << allNames << true;
+        }) << Fields({login, password, Field("сайт", "новый", 2), pin})
+                                                     << allNames << true;
         QTest::newRow("a cancelled edit still reports editing done")
             << 2 << CardAction([](FormFixture&, const CardPanel& p) {
                    EditMode(p);
                    ClickCell(p, 0, 0);
                    TypeIntoFocus(QStringLiteral("x"));
                    PressKey(Qt::Key_Escape);
-               }) << SampleKarts()[1].fields << QStringList{"номер", "код"} << true;
+               })
+            << SampleKarts()[1].fields << QStringList{"номер", "код"} << true;
         QTest::newRow("an edit left open by clicking the tree is stored")
             << 2 << CardAction([](FormFixture&, const CardPanel& p) {
                    EditMode(p);
                    ClickCell(p, 1, 0);
                    TypeIntoFocus(QStringLiteral("имя"));
                    ClickTreeBlank(p);
-               }) << Fields({Field("номер", "42", 0), Field("имя", "7", 0)}) << QStringList{"номер", "имя"} << true;
+               })
+            << Fields({Field("номер", "42", 0), Field("имя", "7", 0)}) << QStringList{"номер", "имя"} << true;
         QTest::newRow("entering the grid and leaving it for the tree")
             << 2 << CardAction([](FormFixture&, const CardPanel& p) {
                    ClickCell(p, 1, 1);
                    QVERIFY(p.grid->hasFocus());
                    ClickTreeBlank(p);
-               }) << SampleKarts()[1].fields << QStringList{"номер", "код"} << true;
+               })
+            << SampleKarts()[1].fields << QStringList{"номер", "код"} << true;
     }
 
     void commandEffects()

@@ -4,8 +4,7 @@
 Q_DECLARE_METATYPE(CellLook)
 Q_DECLARE_METATYPE(std::optional<std::uint8_t>)
 
-namespace
-{
+namespace {
 CellLook Default()
 {
     return {};
@@ -34,8 +33,8 @@ private slots:
         QTest::newRow("3 both, hidden first") << AttrCellText(3) << QStringLiteral("сг");
         QTest::newRow("4 meaningless bit") << AttrCellText(4) << QString();
         QTest::newRow("255") << AttrCellText(255) << QStringLiteral("сг");
-        QTest::newRow("only the first character counts") << QString(AttrCellText(2) + AttrCellText(1))
-                                                         << QStringLiteral("г");
+        QTest::newRow("only the first character counts")
+            << QString(AttrCellText(2) + AttrCellText(1)) << QStringLiteral("г");
     }
     void attributeLetters()
     {
@@ -87,7 +86,8 @@ private slots:
         QTest::addColumn<QString>("cellText");
         QTest::addColumn<std::optional<std::uint8_t>>("fieldAttr");
         QTest::addColumn<QString>("letters");
-        QTest::newRow("letters from the cell") << AttrCellText(1) << std::optional<std::uint8_t>(2) << QStringLiteral("с");
+        QTest::newRow("letters from the cell")
+            << AttrCellText(1) << std::optional<std::uint8_t>(2) << QStringLiteral("с");
         QTest::newRow("no field behind it") << AttrCellText(3) << std::optional<std::uint8_t>() << QStringLiteral("сг");
         QTest::newRow("empty grey cell") << AttrCellText(0) << std::optional<std::uint8_t>(0) << QString();
     }

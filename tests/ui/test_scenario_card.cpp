@@ -61,8 +61,8 @@ private slots:
 
         // The file before this session went into the first backup slot.
         QProcess unzip;
-        unzip.start(QStringLiteral("unzip"), {QStringLiteral("-p"),
-                                              QString::fromStdString(fixture.exeDir() + "wb1.zip")});
+        unzip.start(QStringLiteral("unzip"),
+                    {QStringLiteral("-p"), QString::fromStdString(fixture.exeDir() + "wb1.zip")});
         QVERIFY(unzip.waitForFinished(30000));
         QCOMPARE(unzip.exitCode(), 0);
         QCOMPARE(unzip.readAllStandardOutput(), previousFile);
