@@ -29,7 +29,6 @@ public:
     // View mode: whole rows selected, nothing editable. Edit mode: cells editable in place, and
     // Down from a last row holding text appends a row.
     void SetEditMode(bool on);
-    bool EditMode() const { return editMode_; }
     // Paints values and attribute letters from the fields' attributes (view mode only).
     void SetOwnerPainting(bool on);
 
