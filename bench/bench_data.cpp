@@ -1,0 +1,76 @@
+#include "bench_data.h"
+
+#include "store_generator.h"
+#include "text_layout.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <malloc.h>
+#include <map>
+#include <system_error>
+
+void BenchPlan::Apply(benchmark::internal::Benchmark* bench, std::int64_t fullIterations) const
+{
+    for (const std::int64_t count : sectionCounts)
+        bench->Arg(count);
+    bench->Unit(benchmark::kMillisecond);
+    if (quick)
+        bench->Iterations(1);
+    else if (fullIterations > 0)
+        bench->Iterations(fullIterations);
+}
+
+std::size_t SectionCount(const benchmark::State& state)
+{
+    return static_cast<std::size_t>(state.range(0));
+}
+
+const tkarts& Store(std::size_t sectionCount)
+{
+    static std::map<std::size_t, tkarts> stores;
+    auto found = stores.find(sectionCount);
+    if (found == stores.end())
+        found = stores.emplace(sectionCount, GenerateStore(sectionCount)).first;
+    return found->second;
+}
+
+const std::string& BodyText(std::size_t sectionCount)
+{
+    static std::map<std::size_t, std::string> texts;
+    auto found = texts.find(sectionCount);
+    if (found == texts.end())
+        found = texts.emplace(sectionCount, JoinLines(StoreToLines(Store(sectionCount)))).first;
+    return found->second;
+}
+
+const cipherKey& BenchKey()
+{
+    static const cipherKey key = DeriveCipherKey(kBenchPassword);
+    return key;
+}
+
+void ForgetStore(tkarts& karts)
+{
+    karts = tkarts();
+    ::malloc_trim(0);
+}
+
+TempDir::TempDir()
+{
+    std::string pattern = (std::filesystem::temp_directory_path() / "tarnwick-bench-XXXXXX").string();
+    if (!::mkdtemp(pattern.data()))
+        throw std::system_error(errno, std::generic_category(), "Cannot create a temporary directory " + pattern);
+    path_ = pattern + "/";
+}
+
+TempDir::~TempDir()
+{
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+}
+
+DatabasePath TempDir::Database(const char* name) const
+{
+    return SplitDatabasePath(path_ + name);
+}

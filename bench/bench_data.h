@@ -1,0 +1,59 @@
+#pragma once
+
+#include "cipher.h"
+#include "settings.h"
+#include "store.h"
+
+#include <benchmark/benchmark.h>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Which section counts every benchmark runs with; a quick run takes one small count and one iteration.
+struct BenchPlan
+{
+    std::vector<std::int64_t> sectionCounts;
+    bool quick = false;
+
+    // `fullIterations` fixes the iteration count of a full run where each iteration needs costly set-up.
+    void Apply(benchmark::internal::Benchmark* bench, std::int64_t fullIterations = 0) const;
+};
+
+inline constexpr const char* kBenchPassword = "пароль-Bench-1";
+
+// The section count a benchmark was registered with.
+std::size_t SectionCount(const benchmark::State& state);
+
+// Generated once per count and shared by every benchmark of the run.
+const tkarts& Store(std::size_t sectionCount);
+// The body text of that store, as the open path finds it after reading and the save path makes it.
+const std::string& BodyText(std::size_t sectionCount);
+const cipherKey& BenchKey();
+
+// Frees a store read by a benchmark outside its timed region, and hands the memory back to the system,
+// so the next read starts like the program's single read in a fresh process: the allocator's work of
+// freeing a million small texts would otherwise land in the next timed read.
+void ForgetStore(tkarts& karts);
+
+// A directory of its own under the system's temporary directory, removed with everything in it.
+class TempDir
+{
+public:
+    TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    ~TempDir();
+
+    // With a trailing separator, like the program's dbDir.
+    const std::string& path() const { return path_; }
+    DatabasePath Database(const char* name = "base.twk") const;
+
+private:
+    std::string path_;
+};
+
+void RegisterCipherBenchmarks(const BenchPlan& plan);
+void RegisterTextBenchmarks(const BenchPlan& plan);
+void RegisterFileBenchmarks(const BenchPlan& plan);
+void RegisterStoreBenchmarks(const BenchPlan& plan);
+void RegisterFormBenchmarks(const BenchPlan& plan);

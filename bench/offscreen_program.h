@@ -1,0 +1,34 @@
+#pragma once
+
+#include "Unit1.h"
+#include "bench_data.h"
+
+#include <memory>
+
+class QTableWidget;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+// The main window started the way the program starts it, on the offscreen platform: a temporary
+// program directory with a settings file and a database written by the exit work, and the password
+// typed into the dialog. Going away it runs no exit work, so nothing is written back.
+class OffscreenProgram
+{
+public:
+    explicit OffscreenProgram(const tkarts& karts);
+    ~OffscreenProgram();
+
+    TForm1& form() { return *form_; }
+    ProgramData& data() { return data_; }
+    QTreeWidget* tree() const;
+    QTableWidget* grid() const;
+
+    // The node whose data is `id`, or null.
+    QTreeWidgetItem* NodeOf(std::int32_t id) const;
+    int NodeCount() const;
+
+private:
+    TempDir dir_;
+    ProgramData data_;
+    std::unique_ptr<TForm1> form_;
+};
