@@ -105,7 +105,9 @@ TEST_P(BadDatabases, AreRefusedWithTheirReasonAndLeftAlone)
         EXPECT_EQ(result.exitCode, bad.exitCode) << result.output;
         EXPECT_NE(result.output.find(bad.message), std::string::npos) << result.output;
         if (!bad.bytes)
+        {
             EXPECT_NE(result.output.find(std::strerror(EISDIR)), std::string::npos) << result.output;
+        }
     }
     EXPECT_EQ(TakeSnapshot(temp.path()), before) << "a refused file was changed or a file appeared";
 }

@@ -154,7 +154,9 @@ TEST_P(FailingSaves, ReportTheSystemReasonAndKeepThePreviousFile)
     EXPECT_NE(outcome.message.find(failure.messagePart), std::string::npos) << outcome.message;
     EXPECT_NE(outcome.message.find(std::strerror(failure.error)), std::string::npos) << outcome.message;
     if (failure.failedFileExisted)
+    {
         EXPECT_NE(outcome.message.find("(the previous file was kept)"), std::string::npos) << outcome.message;
+    }
 
     DirectorySnapshot after = TakeSnapshot(watched);
     if (failure.leavesBackupOfPrevious)
