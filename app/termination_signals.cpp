@@ -11,8 +11,7 @@
 #include <system_error>
 #include <unistd.h>
 
-namespace
-{
+namespace {
 constexpr int kSignals[] = {SIGTERM, SIGINT, SIGHUP};
 int signalSocket[2] = {-1, -1}; // [0] written by the handler, [1] read by the event loop
 

@@ -15,8 +15,7 @@
 #include <QToolButton>
 #include <new>
 
-namespace
-{
+namespace {
 constexpr int kDesignedPageControlHeight = 177;
 const QString kErrorCaption = QStringLiteral("Ошибка");
 const QString kBadFileText = QStringLiteral("Неверный пароль или файл повреждён");
@@ -64,12 +63,13 @@ void TForm1::CreateToolButtons()
                                 QStyle::SP_FileIcon);
     ToolButton2 = AddToolButton(ui->ToolBar1, "ToolButton2", QStringLiteral("Добавить подраздел"), "folder-new",
                                 QStyle::SP_FileDialogNewFolder);
-    ToolButton8 = AddToolButton(ui->ToolBar1, "ToolButton8",
-                                QStringLiteral("Удаление ветки\r\nнельзя удалить ветку, у которой есть зависимые ветки"),
-                                "edit-delete", QStyle::SP_TrashIcon);
-    ToolButton9 =
-        AddToolButton(ui->ToolBar1, "ToolButton9", QStringLiteral("Сохранить состояние развёрнутых/свёрнутых элементов"),
-                      "document-save", QStyle::SP_DialogSaveButton);
+    ToolButton8 =
+        AddToolButton(ui->ToolBar1, "ToolButton8",
+                      QStringLiteral("Удаление ветки\r\nнельзя удалить ветку, у которой есть зависимые ветки"),
+                      "edit-delete", QStyle::SP_TrashIcon);
+    ToolButton9 = AddToolButton(ui->ToolBar1, "ToolButton9",
+                                QStringLiteral("Сохранить состояние развёрнутых/свёрнутых элементов"), "document-save",
+                                QStyle::SP_DialogSaveButton);
     ui->ToolBar1->addSeparator()->setObjectName(QStringLiteral("ToolButton3"));
     ToolButton4 = AddToolButton(ui->ToolBar1, "ToolButton4", QStringLiteral("Поверх всех окон"), "go-top",
                                 QStyle::SP_TitleBarShadeButton, true);
@@ -81,8 +81,8 @@ void TForm1::CreateToolButtons()
     ToolButton7 =
         AddToolButton(ui->ToolBar2, "ToolButton7", QStringLiteral("Добавить"), "list-add", QStyle::SP_ArrowDown);
     ToolButton7->setEnabled(false);
-    ToolButton6 =
-        AddToolButton(ui->ToolBar2, "ToolButton6", QStringLiteral("Удалить"), "list-remove", QStyle::SP_DialogDiscardButton);
+    ToolButton6 = AddToolButton(ui->ToolBar2, "ToolButton6", QStringLiteral("Удалить"), "list-remove",
+                                QStyle::SP_DialogDiscardButton);
 }
 
 void TForm1::ConnectFrame()
@@ -153,7 +153,7 @@ void TForm1::FormCreate()
     {
         try
         {
-            LinesToStore(data_.lines, data_.karts);
+            LinesToStore(std::move(data_.lines), data_.karts);
         }
         catch (const FormatError&)
         {

@@ -8,12 +8,12 @@
 #include <QStyle>
 #include <openssl/crypto.h>
 
-namespace
-{
+namespace {
 // The toolkit's stock button (translated caption, icon), taken out of a button box so that it sits
 // exactly where the dialog's layout wants it.
-QPushButton* TakeStockButton(QDialogButtonBox& stock, QDialogButtonBox::StandardButton which, QStyle::StandardPixmap icon,
-                             const char* objectName, const QRect& geometry, QWidget* dialog)
+QPushButton* TakeStockButton(QDialogButtonBox& stock, QDialogButtonBox::StandardButton which,
+                             QStyle::StandardPixmap icon, const char* objectName, const QRect& geometry,
+                             QWidget* dialog)
 {
     QPushButton* button = stock.button(which);
     stock.removeButton(button);
@@ -33,8 +33,8 @@ TForm2::TForm2(ProgramData& data, QWidget* parent)
     ui->setupUi(this);
     setFixedSize(size());
     QDialogButtonBox stock(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
-    QPushButton* ok = TakeStockButton(stock, QDialogButtonBox::Ok, QStyle::SP_DialogOkButton, "BitBtn1",
-                                      QRect(8, 40, 75, 30), this);
+    QPushButton* ok =
+        TakeStockButton(stock, QDialogButtonBox::Ok, QStyle::SP_DialogOkButton, "BitBtn1", QRect(8, 40, 75, 30), this);
     QPushButton* cancel = TakeStockButton(stock, QDialogButtonBox::Cancel, QStyle::SP_DialogCancelButton, "BitBtn2",
                                           QRect(88, 40, 75, 30), this);
     // Enter anywhere presses OK, which closes the dialog only once the password opened the file.

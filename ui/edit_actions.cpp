@@ -8,8 +8,7 @@
 #include <QPlainTextEdit>
 #include <QTextCursor>
 
-namespace
-{
+namespace {
 bool ClipboardHasText()
 {
     const QMimeData* mime = QApplication::clipboard()->mimeData();

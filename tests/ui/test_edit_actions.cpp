@@ -7,8 +7,7 @@
 #include <QStatusBar>
 #include <QTreeWidget>
 
-namespace
-{
+namespace {
 // Enabled state of cut, copy, paste, select all, undo, delete, in this order.
 using Enabled = QList<bool>;
 
@@ -50,10 +49,7 @@ private slots:
             actions_ << form.findChild<QAction*>(QString::fromLatin1(name));
     }
 
-    void cleanupTestCase()
-    {
-        fixture_.Close();
-    }
+    void cleanupTestCase() { fixture_.Close(); }
 
     void init()
     {
@@ -73,6 +69,7 @@ private slots:
         QTest::addColumn<QString>("state");
         QTest::addColumn<QString>("clipboard");
         QTest::addColumn<Enabled>("enabled");
+        // clang-format off
         //                                                    cut    copy   paste  all    undo   delete
         QTest::newRow("empty line") << "line" << "" << false << "" << "" << Enabled{0, 0, 0, 0, 0, 0};
         QTest::newRow("empty line, clipboard text") << "line" << "" << false << "" << "x" << Enabled{0, 0, 1, 0, 0, 0};
@@ -86,6 +83,7 @@ private slots:
         QTest::newRow("notes selected") << "memo" << "abc" << true << "" << "x" << Enabled{1, 1, 1, 1, 1, 1};
         QTest::newRow("notes read-only") << "memo" << "abc" << true << "readonly" << "x" << Enabled{0, 1, 0, 1, 0, 0};
         QTest::newRow("tree has the focus") << "tree" << "" << false << "" << "x" << Enabled{0, 0, 0, 0, 0, 0};
+        // clang-format on
     }
 
     void enabling()

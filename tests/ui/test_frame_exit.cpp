@@ -6,8 +6,7 @@
 #include <QMessageBox>
 #include <zip.h>
 
-namespace
-{
+namespace {
 const QString kCloseQuestion = QStringLiteral("Закрыть программу без сохранения изменений?");
 
 // Replaces a file by a non-empty directory of the same name, so that replacing it fails even for root.
@@ -66,10 +65,7 @@ private slots:
         changed_ = fixture_->data().karts;
     }
 
-    void cleanup()
-    {
-        fixture_.reset();
-    }
+    void cleanup() { fixture_.reset(); }
 
     // The question's answer decides: No keeps the window with the changes, Yes ends without them.
     void failedDatabaseWriteAsks_data()
@@ -86,7 +82,8 @@ private slots:
         form.resize(333, 444);
         BlockWithDirectory(fixture_->databasePath());
         AnswerNextModal([&](QWidget* box) {
-            ExpectMessageBox(box, QStringLiteral("Ошибка"), QString(), closeAnyway ? QMessageBox::Yes : QMessageBox::No);
+            ExpectMessageBox(box, QStringLiteral("Ошибка"), QString(),
+                             closeAnyway ? QMessageBox::Yes : QMessageBox::No);
         });
         const bool closed = form.close();
         QCOMPARE(closed, closeAnyway);
@@ -120,9 +117,8 @@ private slots:
     {
         const std::string settings = SettingsPath(fixture_->exeDir());
         BlockWithDirectory(settings);
-        AnswerNextModal([](QWidget* box) {
-            ExpectMessageBox(box, QStringLiteral("Ошибка"), QString(), QMessageBox::Yes);
-        });
+        AnswerNextModal(
+            [](QWidget* box) { ExpectMessageBox(box, QStringLiteral("Ошибка"), QString(), QMessageBox::Yes); });
         QVERIFY(fixture_->form().close());
         QCOMPARE(ReadFileBytes(fixture_->databasePath()), oldDatabase_);
         QVERIFY(!PathExists(fixture_->exeDir() + "wb1.zip"));

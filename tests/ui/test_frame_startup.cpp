@@ -7,11 +7,10 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSplitter>
-#include <QTableWidget>
 #include <QTabWidget>
+#include <QTableWidget>
 
-namespace
-{
+namespace {
 const QString kError = QStringLiteral("Ошибка");
 const QString kBadFile = QStringLiteral("Неверный пароль или файл повреждён");
 // A settings file the program never writes: if it is still there after the run, nothing rewrote it.

@@ -25,10 +25,7 @@ private slots:
         fixture_.Start();
     }
 
-    void cleanupTestCase()
-    {
-        fixture_.Close();
-    }
+    void cleanupTestCase() { fixture_.Close(); }
 
     void layout()
     {
@@ -54,6 +51,7 @@ private slots:
         QTest::addColumn<QString>("hint");
         QTest::addColumn<bool>("checkable");
         QTest::addColumn<QString>("themeIcon");
+        // clang-format off
         QTest::newRow("1") << "ToolButton1" << "ToolBar1" << "Добавить раздел" << false << "document-new";
         QTest::newRow("2") << "ToolButton2" << "ToolBar1" << "Добавить подраздел" << false << "folder-new";
         QTest::newRow("8") << "ToolButton8" << "ToolBar1"
@@ -65,6 +63,7 @@ private slots:
         QTest::newRow("5") << "ToolButton5" << "ToolBar2" << "Редактировать" << true << "accessories-text-editor";
         QTest::newRow("7") << "ToolButton7" << "ToolBar2" << "Добавить" << false << "list-add";
         QTest::newRow("6") << "ToolButton6" << "ToolBar2" << "Удалить" << false << "list-remove";
+        // clang-format on
     }
 
     void toolButtons()

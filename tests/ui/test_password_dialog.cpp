@@ -7,8 +7,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 
-namespace
-{
+namespace {
 const QString kWrong = QStringLiteral("Неверный пароль или файл повреждён");
 
 QLineEdit* PasswordBox(QWidget* dialog)
@@ -63,9 +62,9 @@ private slots:
         QCOMPARE(dialog.size(), QSize(169, 78));
         QCOMPARE(dialog.minimumSize(), dialog.maximumSize());
         const Qt::WindowFlags flags = dialog.windowFlags();
-        for (const Qt::WindowType icon : {Qt::WindowSystemMenuHint, Qt::WindowCloseButtonHint,
-                                          Qt::WindowMinimizeButtonHint, Qt::WindowMaximizeButtonHint,
-                                          Qt::WindowContextHelpButtonHint})
+        for (const Qt::WindowType icon :
+             {Qt::WindowSystemMenuHint, Qt::WindowCloseButtonHint, Qt::WindowMinimizeButtonHint,
+              Qt::WindowMaximizeButtonHint, Qt::WindowContextHelpButtonHint})
             QVERIFY(!flags.testFlag(icon));
         QVERIFY(Button(&dialog, "BitBtn1")->isDefault());
         QCOMPARE(Button(&dialog, "BitBtn1")->geometry(), QRect(8, 40, 75, 30));
@@ -105,9 +104,8 @@ private slots:
         QTest::newRow("wrong twice, then right") << Steps([right](QWidget* d) {
             for (const QString& wrong : {QStringLiteral("неверный"), QStringLiteral("wrong-2")})
             {
-                AnswerNextModal([](QWidget* box) {
-                    ExpectMessageBox(box, QStringLiteral("Ошибка"), kWrong, QMessageBox::Ok);
-                });
+                AnswerNextModal(
+                    [](QWidget* box) { ExpectMessageBox(box, QStringLiteral("Ошибка"), kWrong, QMessageBox::Ok); });
                 TypeAndPressOk(d, wrong);
                 // The text stays for another try.
                 QCOMPARE(PasswordBox(d)->text(), wrong);
