@@ -19,6 +19,24 @@ namespace {
 constexpr int kDesignedPageControlHeight = 177;
 const QString kErrorCaption = QStringLiteral("Ошибка");
 const QString kBadFileText = QStringLiteral("Неверный пароль или файл повреждён");
+
+// The first run's choice: an existing file or a new name (".twk" added when it has no extension);
+// without a choice the database is "my.twk" beside the executable.
+std::string ChooseDatabaseFile(QWidget* parent, const std::string& exeDir)
+{
+    QFileDialog dialog(parent, QStringLiteral("Укажите файл базы паролей или напишите новое имя"));
+    dialog.setObjectName(QStringLiteral("OpenDialog1"));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setOption(QFileDialog::HideNameFilterDetails);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setNameFilters({QStringLiteral("Tarnwick (*.twk)"), QStringLiteral("Все файлы (*.*)")});
+    dialog.setDefaultSuffix(QStringLiteral("twk"));
+    dialog.setDirectory(QFile::decodeName(QByteArray::fromStdString(exeDir)));
+    if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
+        return QFile::encodeName(dialog.selectedFiles().constFirst()).toStdString();
+    return exeDir + "my.twk";
+}
 } // namespace
 
 TForm1::TForm1(ProgramData& data, std::string exeDir, QWidget* parent)
@@ -125,18 +143,7 @@ void TForm1::FormCreate()
     else
     {
         CreateSettingsFile(exeDir_);
-        QFileDialog dialog(this, QStringLiteral("Укажите файл базы паролей или напишите новое имя"));
-        dialog.setObjectName(QStringLiteral("OpenDialog1"));
-        dialog.setOption(QFileDialog::DontUseNativeDialog);
-        dialog.setOption(QFileDialog::HideNameFilterDetails);
-        dialog.setFileMode(QFileDialog::AnyFile);
-        dialog.setAcceptMode(QFileDialog::AcceptOpen);
-        dialog.setNameFilters({QStringLiteral("Tarnwick (*.twk)"), QStringLiteral("Все файлы (*.*)")});
-        dialog.setDefaultSuffix(QStringLiteral("twk"));
-        dialog.setDirectory(QFile::decodeName(QByteArray::fromStdString(exeDir_)));
-        const bool chosen = dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
-        data_.db = SplitDatabasePath(chosen ? QFile::encodeName(dialog.selectedFiles().constFirst()).toStdString()
-                                            : exeDir_ + "my.twk");
+        data_.db = SplitDatabasePath(ChooseDatabaseFile(this, exeDir_));
         CreateSettings(exeDir_, data_.db);
     }
 
@@ -151,17 +158,22 @@ void TForm1::FormCreate()
 
     if (isEnabled() && !data_.lines.empty())
     {
+        bool readable = true;
         try
         {
             LinesToStore(std::move(data_.lines), data_.karts);
         }
         catch (const FormatError&)
         {
-            setEnabled(false);
-            QMessageBox::critical(this, kErrorCaption, kBadFileText);
+            readable = false;
         }
         catch (const std::bad_alloc&)
         {
+            readable = false;
+        }
+        if (!readable)
+        {
+            // Disabled first: the sections read so far stay in memory but are never saved.
             setEnabled(false);
             QMessageBox::critical(this, kErrorCaption, kBadFileText);
         }
