@@ -118,6 +118,13 @@ void AppendCiphered(std::string& to, std::string_view from, const cipherKey& key
     }
     OPENSSL_cleanse(buffer, sizeof buffer);
 }
+
+// The fill of the last block, and any zero bytes the text itself ended with.
+void DropTrailingZeros(std::string& text)
+{
+    const auto last = text.find_last_not_of('\0');
+    text.resize(last == std::string::npos ? 0 : last + 1);
+}
 } // namespace
 
 std::string EncipherText(std::string_view plain, const cipherKey& key)
@@ -138,14 +145,18 @@ std::string DecipherText(std::string_view file, const cipherKey& key)
     std::string text;
     text.reserve(file.size() / 8 * 8);
     AppendCiphered(text, file, key);
-    const auto last = text.find_last_not_of('\0');
-    text.resize(last == std::string::npos ? 0 : last + 1);
+    DropTrailingZeros(text);
     return text;
 }
 
 std::string ReadDatabaseText(const std::string& dbPath, const cipherKey& key)
 {
-    return DecipherText(ReadWholeFile(dbPath, "database file"), key);
+    // Deciphered where it was read, so a large file is never held twice.
+    std::string text = ReadWholeFile(dbPath, "database file");
+    text.resize(text.size() / 8 * 8);
+    ApplyCipher(text.data(), text.size(), key);
+    DropTrailingZeros(text);
+    return text;
 }
 
 bool CheckHeaderLines(tlines& lines)
