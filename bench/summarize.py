@@ -1,0 +1,83 @@
+#!/usr/bin/env python3
+"""The figures of a tarnwick-bench JSON report as a table, with the growth from the smallest to the
+largest section count and the performance targets. Rates and the growth use CPU time (wall time for
+the manually timed deletions and for saves, which wait for the disk): on a machine shared with other
+work, CPU time is the steadier of the two. Nothing here fails on a missed target; it says so.
+"""
+import json
+import sys
+from collections import defaultdict
+
+MIN_SHARE_OF_MEMCPY = 0.5
+MIN_TEXT_RATE = 150e6  # bytes per second of database text
+MAX_GROWTH_PER_TENFOLD = 12
+TEXT_PATHS = ("open_path", "save_path", "save_without_backup", "open")
+WALL_TIMED = ("delete_first", "delete_middle", "save", "save_without_backup", "backup")
+
+
+def load(path):
+    with open(path, encoding="utf-8") as file:
+        report = json.load(file)
+    runs = defaultdict(dict)
+    for bench in report["benchmarks"]:
+        if bench.get("run_type") == "aggregate" and bench.get("aggregate_name") != "median":
+            continue
+        if bench.get("error_occurred"):
+            print(f"{bench['name']}: ERROR {bench.get('error_message', '')}")
+            continue
+        name, count = bench["run_name"].split("/")[:2]
+        runs[name][int(count)] = bench
+    return report["context"], runs
+
+
+def ms(bench, key):
+    scale = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}[bench["time_unit"]]
+    return bench[key] * scale
+
+
+def rate(bench):
+    if "bytes_per_second" in bench:
+        return f"{bench['bytes_per_second'] / 1e6:,.0f} MB/s"
+    if "items_per_second" in bench:
+        return f"{bench['items_per_second'] / 1e3:,.0f} k items/s"
+    return ""
+
+
+def main():
+    context, runs = load(sys.argv[1])
+    print(f"{context.get('num_cpus')} CPUs at {context.get('mhz_per_cpu')} MHz, {context.get('date')}\n")
+    print("| benchmark | sections | wall ms | CPU ms | rate (CPU) | growth |")
+    print("|---|---:|---:|---:|---:|---:|")
+    verdicts = []
+    for name, by_count in runs.items():
+        counts = sorted(by_count)
+        for count in counts:
+            bench = by_count[count]
+            growth = ""
+            if count == counts[-1] and len(counts) > 1:
+                key = "real_time" if name in WALL_TIMED else "cpu_time"
+                factor = ms(bench, key) / ms(by_count[counts[0]], key)
+                allowed = MAX_GROWTH_PER_TENFOLD * (count / counts[0]) / 10
+                growth = f"×{factor:.1f}"
+                verdicts.append((f"{name}: ×{factor:.1f} from {counts[0]} to {count} sections "
+                                 f"({'wall' if key == 'real_time' else 'CPU'} time)", factor <= allowed))
+            print(f"| {name} | {count} | {ms(bench, 'real_time'):.3f} | {ms(bench, 'cpu_time'):.3f} | "
+                  f"{rate(bench)} | {growth} |")
+    for count in sorted(runs.get("memcpy", {})):
+        base = runs["memcpy"][count]["bytes_per_second"]
+        for name in ("encipher", "decipher"):
+            if count in runs.get(name, {}):
+                share = runs[name][count]["bytes_per_second"] / base
+                verdicts.append((f"{name} at {count}: {share:.0%} of memcpy", share >= MIN_SHARE_OF_MEMCPY))
+    for name in TEXT_PATHS:
+        for count, bench in sorted(runs.get(name, {}).items()):
+            verdicts.append((f"{name} at {count}: {bench['bytes_per_second'] / 1e6:.0f} MB/s",
+                             bench["bytes_per_second"] >= MIN_TEXT_RATE))
+    print("\nTargets:")
+    for text, met in verdicts:
+        print(f"  {'met   ' if met else 'MISSED'} {text}")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
