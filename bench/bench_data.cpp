@@ -50,10 +50,13 @@ const cipherKey& BenchKey()
     return key;
 }
 
-void ForgetStore(tkarts& karts)
+void StartLikeAFreshRun(benchmark::State& state, tkarts* readBefore)
 {
-    karts = tkarts();
+    state.PauseTiming();
+    if (readBefore)
+        *readBefore = tkarts();
     ::malloc_trim(0);
+    state.ResumeTiming();
 }
 
 TempDir::TempDir()

@@ -30,10 +30,11 @@ const tkarts& Store(std::size_t sectionCount);
 const std::string& BodyText(std::size_t sectionCount);
 const cipherKey& BenchKey();
 
-// Frees a store read by a benchmark outside its timed region, and hands the memory back to the system,
-// so the next read starts like the program's single read in a fresh process: the allocator's work of
-// freeing a million small texts would otherwise land in the next timed read.
-void ForgetStore(tkarts& karts);
+// Hands freed memory back to the system, with the timer paused. The program opens and saves once per
+// run; called first in each repetition, it makes the repetition start like that single run instead of
+// paying for the million small texts the one before freed. `readBefore`, the store the previous
+// repetition read, is freed here too: the program keeps its store, so freeing it is not part of a read.
+void StartLikeAFreshRun(benchmark::State& state, tkarts* readBefore = nullptr);
 
 // A directory of its own under the system's temporary directory, removed with everything in it.
 class TempDir

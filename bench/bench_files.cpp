@@ -20,8 +20,10 @@ void Open(benchmark::State& state)
     TempDir dir;
     const DatabasePath db = dir.Database();
     SaveDatabase(Store(SectionCount(state)), db, BenchKey());
+    tkarts karts;
     for (auto _ : state)
     {
+        StartLikeAFreshRun(state, &karts);
         cipherKey key{};
         tlines lines;
         bool modified = false;
@@ -30,12 +32,8 @@ void Open(benchmark::State& state)
             state.SkipWithError("the database file did not open with its password");
             break;
         }
-        tkarts karts;
         LinesToStore(std::move(lines), karts);
         lines = tlines();
-        state.PauseTiming();
-        ForgetStore(karts);
-        state.ResumeTiming();
     }
     state.SetBytesProcessed(state.iterations() * FileSize(db.dbPath));
 }
@@ -48,7 +46,10 @@ void Save(benchmark::State& state)
     const tkarts& karts = Store(SectionCount(state));
     SaveDatabase(karts, db, BenchKey());
     for (auto _ : state)
+    {
+        StartLikeAFreshRun(state);
         SaveDatabase(karts, db, BenchKey());
+    }
     state.SetBytesProcessed(state.iterations() * FileSize(db.dbPath));
 }
 
@@ -60,6 +61,7 @@ void SaveWithoutBackup(benchmark::State& state)
     const tkarts& karts = Store(SectionCount(state));
     for (auto _ : state)
     {
+        StartLikeAFreshRun(state);
         tlines lines = StoreToLines(karts);
         AddHeaderLines(lines);
         WriteDatabaseText(db.dbPath, lines, BenchKey());

@@ -9,14 +9,12 @@ namespace
 void OpenPath(benchmark::State& state)
 {
     const std::string& text = BodyText(SectionCount(state));
+    tkarts karts;
     for (auto _ : state)
     {
-        tkarts karts;
+        StartLikeAFreshRun(state, &karts);
         LinesToStore(SplitLines(text), karts);
         benchmark::DoNotOptimize(karts.data());
-        state.PauseTiming();
-        ForgetStore(karts);
-        state.ResumeTiming();
     }
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
 }
@@ -27,6 +25,7 @@ void SavePath(benchmark::State& state)
     std::size_t bytes = 0;
     for (auto _ : state)
     {
+        StartLikeAFreshRun(state);
         const std::string text = JoinLines(StoreToLines(karts));
         bytes = text.size();
         benchmark::DoNotOptimize(text.data());

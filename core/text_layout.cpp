@@ -182,8 +182,14 @@ template <typename Reader> void ReadSection(Reader& reader, tkart& section)
 
 tlines StoreToLines(const tkarts& karts)
 {
+    // Room for every line (notes counted by their line feeds, exact for notes as loaded) and for the
+    // two header lines the save puts in front, so the list is never moved to a larger one.
+    std::size_t count = 1 + 2;
+    for (const auto& section : karts)
+        count += 5 + 3 * section.fields.size() +
+                 static_cast<std::size_t>(std::count(section.notes.begin(), section.notes.end(), '\n'));
     tlines lines;
-    lines.reserve(1 + karts.size() * 8);
+    lines.reserve(count);
     lines.push_back(Decimal(static_cast<long long>(karts.size())));
     for (const auto& section : karts)
     {
