@@ -78,22 +78,24 @@ void DeleteSection(tkarts& karts, std::int32_t id)
     if (!IsSectionId(karts, id))
         return;
     const std::size_t d = static_cast<std::size_t>(id);
-    if (MovedIdsAreContiguous(karts, d))
-    {
-        for (std::size_t j = d + 1; j < karts.size(); ++j)
-        {
-            std::int32_t& parent = karts[j].parent;
-            if (parent >= id + 1 && parent <= static_cast<std::int32_t>(j))
-                --parent;
-        }
-    }
-    else
+    if (!MovedIdsAreContiguous(karts, d))
     {
         RenumberDamagedParents(karts, d);
+        for (std::size_t k = d; k < karts.size(); ++k)
+            --karts[k].id;
+        karts.erase(karts.begin() + static_cast<std::ptrdiff_t>(d - 1));
+        return;
     }
-    for (std::size_t k = d; k < karts.size(); ++k)
-        --karts[k].id;
-    karts.erase(karts.begin() + static_cast<std::ptrdiff_t>(d - 1));
+    // Every later record moves one place forward and takes its new id and parent on the way, so a
+    // large store is walked once. A parent drops when it named a record that moved before this one.
+    for (std::size_t j = d; j < karts.size(); ++j)
+    {
+        tkart& moved = karts[j - 1] = std::move(karts[j]);
+        --moved.id;
+        if (moved.parent >= id + 1 && moved.parent <= static_cast<std::int32_t>(j))
+            --moved.parent;
+    }
+    karts.pop_back();
 }
 
 void RenameSection(tkarts& karts, std::int32_t id, const std::string& text)
