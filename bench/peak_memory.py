@@ -64,10 +64,10 @@ def peak_kib(env, program, maker, sections):
         subprocess.run(["xdotool", "windowfocus", "--sync", dialog], env=env, check=True)
         subprocess.run(["xdotool", "type", "--delay", "30", PASSWORD], env=env, check=True)
         subprocess.run(["xdotool", "key", "Return"], env=env, check=True)
-        wait_for_window(env, "^Tarnwick$")
+        window = wait_for_window(env, "^Tarnwick$")
         time.sleep(2)  # the first layout and paint of the tree
-        program_pid = int(subprocess.run(["pgrep", "-P", str(timed.pid)], capture_output=True, text=True,
-                                         check=True).stdout.split()[0])
+        program_pid = int(subprocess.run(["xdotool", "getwindowpid", window], env=env, capture_output=True,
+                                         text=True, check=True).stdout)
         os.kill(program_pid, signal.SIGTERM)
         timed.wait(timeout=WAIT)
         with open(report, encoding="utf-8") as file:
