@@ -23,12 +23,14 @@ void Memcpy(benchmark::State& state)
     SetBytes(state, plain.size());
 }
 
-// The same copy into a new text each time, as the two text forms below make one.
+// The same copy into a new text each time, as the two text forms below make one; like them it
+// pays for the fresh pages of a large text.
 void CopyToNewText(benchmark::State& state)
 {
     const std::string& plain = BodyText(SectionCount(state));
     for (auto _ : state)
     {
+        StartLikeAFreshRun(state);
         std::string copy(plain);
         benchmark::DoNotOptimize(copy.data());
     }
@@ -40,6 +42,7 @@ void Encipher(benchmark::State& state)
     const std::string& plain = BodyText(SectionCount(state));
     for (auto _ : state)
     {
+        StartLikeAFreshRun(state);
         std::string file = EncipherText(plain, BenchKey());
         benchmark::DoNotOptimize(file.data());
     }
@@ -51,6 +54,7 @@ void Decipher(benchmark::State& state)
     const std::string file = EncipherText(BodyText(SectionCount(state)), BenchKey());
     for (auto _ : state)
     {
+        StartLikeAFreshRun(state);
         std::string plain = DecipherText(file, BenchKey());
         benchmark::DoNotOptimize(plain.data());
     }

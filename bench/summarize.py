@@ -63,12 +63,15 @@ def main():
                                  f"({'wall' if key == 'real_time' else 'CPU'} time)", factor <= allowed))
             print(f"| {name} | {count} | {ms(bench, 'real_time'):.3f} | {ms(bench, 'cpu_time'):.3f} | "
                   f"{rate(bench)} | {growth} |")
-    for count in sorted(runs.get("memcpy", {})):
-        base = runs["memcpy"][count]["bytes_per_second"]
-        for name in ("encipher", "decipher"):
-            if count in runs.get(name, {}):
-                share = runs[name][count]["bytes_per_second"] / base
-                verdicts.append((f"{name} at {count}: {share:.0%} of memcpy", share >= MIN_SHARE_OF_MEMCPY))
+    # The text forms make a new text, so their baseline is a copy into a new text; in place, a plain memcpy.
+    for name, baseline in (("encipher", "memcpy_new"), ("decipher", "memcpy_new"), ("apply_cipher", "memcpy")):
+        for count, bench in sorted(runs.get(name, {}).items()):
+            if count not in runs.get(baseline, {}) or count not in runs.get("memcpy", {}):
+                continue
+            share = bench["bytes_per_second"] / runs[baseline][count]["bytes_per_second"]
+            raw = bench["bytes_per_second"] / runs["memcpy"][count]["bytes_per_second"]
+            verdicts.append((f"{name} at {count}: {share:.0%} of {baseline} ({raw:.0%} of memcpy)",
+                             share >= MIN_SHARE_OF_MEMCPY))
     for name in TEXT_PATHS:
         for count, bench in sorted(runs.get(name, {}).items()):
             verdicts.append((f"{name} at {count}: {bench['bytes_per_second'] / 1e6:.0f} MB/s",
