@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """The figures of a tarnwick-bench JSON report as a table, with the growth from the smallest to the
-largest section count and the performance targets. Rates and the growth use CPU time (wall time for
+largest section count and the performance targets. Growth is from each section count to the next. Rates and growth use CPU time (wall time for
 the manually timed deletions and for saves, which wait for the disk): on a machine shared with other
 work, CPU time is the steadier of the two. Nothing here fails on a missed target; it says so.
 """
@@ -51,16 +51,17 @@ def main():
     verdicts = []
     for name, by_count in runs.items():
         counts = sorted(by_count)
-        for count in counts:
+        key = "real_time" if name in WALL_TIMED else "cpu_time"
+        for smaller, count in zip([None] + counts, counts):
             bench = by_count[count]
             growth = ""
-            if count == counts[-1] and len(counts) > 1:
-                key = "real_time" if name in WALL_TIMED else "cpu_time"
-                factor = ms(bench, key) / ms(by_count[counts[0]], key)
-                allowed = MAX_GROWTH_PER_TENFOLD * (count / counts[0]) / 10
+            if smaller:
+                # Against the section count before it: linear growth gives the ratio of the counts.
+                factor = ms(bench, key) / ms(by_count[smaller], key)
+                allowed = MAX_GROWTH_PER_TENFOLD * (count / smaller) / 10
                 growth = f"×{factor:.1f}"
-                verdicts.append((f"{name}: ×{factor:.1f} from {counts[0]} to {count} sections "
-                                 f"({'wall' if key == 'real_time' else 'CPU'} time)", factor <= allowed))
+                verdicts.append((f"{name}: ×{factor:.1f} from {smaller} to {count} sections, at most "
+                                 f"×{allowed:.1f} ({'wall' if key == 'real_time' else 'CPU'} time)", factor <= allowed))
             print(f"| {name} | {count} | {ms(bench, 'real_time'):.3f} | {ms(bench, 'cpu_time'):.3f} | "
                   f"{rate(bench)} | {growth} |")
     # The text forms make a new text, so their baseline is a copy into a new text; in place, a plain memcpy.
