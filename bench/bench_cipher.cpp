@@ -3,8 +3,7 @@
 
 #include <cstring>
 
-namespace
-{
+namespace {
 void SetBytes(benchmark::State& state, std::size_t bytes)
 {
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes));

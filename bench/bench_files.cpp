@@ -7,11 +7,12 @@
 
 #include <sys/stat.h>
 
-namespace
-{
+namespace {
 std::int64_t FileSize(const std::string& path)
 {
-    struct stat info{};
+    struct stat info
+    {
+    };
     return ::stat(path.c_str(), &info) == 0 ? static_cast<std::int64_t>(info.st_size) : 0;
 }
 

@@ -8,8 +8,7 @@
 #include <QTableWidget>
 #include <QTreeWidget>
 
-namespace
-{
+namespace {
 constexpr std::size_t kCardFields = 100;
 
 void Rebuild(benchmark::State& state)

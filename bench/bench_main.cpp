@@ -8,8 +8,7 @@
 #include <cstring>
 #include <string>
 
-namespace
-{
+namespace {
 // Takes `flag` out of the argument list; true when it was there.
 bool TakeFlag(int& argc, char** argv, const char* flag)
 {

@@ -3,8 +3,7 @@
 
 #include <chrono>
 
-namespace
-{
+namespace {
 // The first leaf at or after `from`, so the deletion keeps the store sound.
 std::int32_t LeafAtOrAfter(const tkarts& karts, std::size_t from)
 {

@@ -4,8 +4,7 @@
 
 #include "text_layout.h"
 
-namespace
-{
+namespace {
 void OpenPath(benchmark::State& state)
 {
     const std::string& text = BodyText(SectionCount(state));

@@ -8,8 +8,7 @@
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 
-namespace
-{
+namespace {
 // The dialog's exec() starts its own loop after this timer is queued: poll until it is up.
 void AnswerPasswordDialog(const QString& password)
 {

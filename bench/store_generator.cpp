@@ -6,8 +6,7 @@
 #include <random>
 #include <string_view>
 
-namespace
-{
+namespace {
 constexpr int kMaxDepth = 5; // top level is depth 0, so six levels in all
 
 // The modulo keeps the sequence identical on every standard library; the bias does not matter here.
@@ -27,7 +26,7 @@ private:
 constexpr std::string_view kLatin = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
 // Each letter takes two bytes in UTF-8.
 constexpr std::array<std::string_view, 20> kCyrillic = {"а", "б", "в", "г", "д", "е", "ж", "з", "и", "к",
-                                                         "л", "м", "н", "о", "п", "р", "с", "т", "у", "я"};
+                                                        "л", "м", "н", "о", "п", "р", "с", "т", "у", "я"};
 
 // Words of either script separated by blanks, exactly 5 to 60 bytes long.
 std::string Text(Dice& dice)
