@@ -15,11 +15,13 @@ void WipeLines(tlines& lines)
 }
 
 // The body: on failure nothing of it is kept and the reason says which line and why.
+// A file holding only its two header lines is a valid empty database.
 void ReadBody(ProgramData& data)
 {
     try
     {
-        LinesToStore(data.lines, data.karts);
+        if (!data.lines.empty())
+            LinesToStore(data.lines, data.karts);
         WipeLines(data.lines);
     }
     catch (const FormatError& error)
