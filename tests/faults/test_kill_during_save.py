@@ -1,7 +1,8 @@
 """Kills tarnwick-cli with SIGKILL while it saves, at many moments, and checks that nothing is lost.
 
 Two large stores take turns: every round imports the one the database does not hold and kills the
-process after a random delay spread over a whole import. Afterwards the database must open with its
+process after a random delay spread over the save (from a little before the save's first file
+appears, measured beforehand, to the end of the quickest import). Afterwards the database must open with its
 password and hold exactly one of the two stores, and every backup archive must be a sound ZIP.
 Temporary files left by a kill are allowed; they are counted and removed.
 
@@ -11,6 +12,7 @@ Run as `python3 test_kill_during_save.py --binary PATH [--kills N] [--budget SEC
 import argparse
 import glob
 import json
+import math
 import os
 import random
 import signal
@@ -64,6 +66,27 @@ class Database:
         if process.returncode != 0:
             raise AssertionError("import failed: " + error.decode("utf-8", "replace"))
 
+    def watched_import(self, json_path, kill_after=math.inf):
+        """Runs an import, watching the folder every millisecond, and kills it after `kill_after` seconds.
+        Calibration and kills watch the same way, so their timings agree.
+        Returns (seconds until the save's first file appeared or None, seconds until the end, exit status)."""
+        before = set(os.listdir(self.folder))
+        started = time.monotonic()
+        process = self.start_import(json_path)
+        first = None
+        while process.poll() is None:
+            elapsed = time.monotonic() - started
+            if first is None and set(os.listdir(self.folder)) - before:
+                first = elapsed
+            if elapsed >= kill_after:
+                process.send_signal(signal.SIGKILL)
+                break
+            time.sleep(0.001)
+        _, error = process.communicate(timeout=120)
+        if process.returncode not in (0, -signal.SIGKILL):
+            raise AssertionError("import failed: " + error.decode("utf-8", "replace"))
+        return first, time.monotonic() - started, process.returncode
+
     def export(self):
         done = subprocess.run([self.binary, "export", self.path], input=PASSWORD + b"\n", capture_output=True,
                               timeout=120)
@@ -96,19 +119,19 @@ def run(binary, kills_wanted, budget):
                 json.dump(make_store(seed, 1000), f, ensure_ascii=False)
             json_paths.append(path)
 
-        # Each store's export, and how long a whole import takes.
-        durations = []
         expected = []
         for path in json_paths:
-            started = time.monotonic()
             db.import_fully(path)
-            durations.append(time.monotonic() - started)
             expected.append(db.export())
         if expected[0] == expected[1]:
             raise AssertionError("the two stores must differ")
-        holds = 1
-        span = max(durations)
         size = os.path.getsize(db.path)
+
+        # Where the save lies within an import: from a little before its first file appears to the end.
+        timings = [db.watched_import(json_paths[k % 2]) for k in range(4)]
+        holds = 1  # the last import was store b
+        save_starts = min(first or 0.0 for first, _, _ in timings) * 0.8  # a save too quick to see starts at 0
+        span = min(total for _, total, _ in timings)
 
         kills = finished = leftovers = 0
         outcomes = {"old": 0, "new": 0}
@@ -116,17 +139,10 @@ def run(binary, kills_wanted, budget):
         rng = random.Random(os.getpid())
         while kills < kills_wanted and time.monotonic() < deadline:
             target = 1 - holds
-            process = db.start_import(json_paths[target])
-            time.sleep(rng.uniform(0, span))
-            process.send_signal(signal.SIGKILL)
-            _, error = process.communicate(timeout=120)
-            killed = process.returncode == -signal.SIGKILL
-            if killed:
-                kills += 1
-            elif process.returncode != 0:
-                raise AssertionError("import failed: " + error.decode("utf-8", "replace"))
-            else:
-                finished += 1
+            _, _, status = db.watched_import(json_paths[target], rng.uniform(save_starts, span))
+            killed = status == -signal.SIGKILL
+            kills += killed
+            finished += not killed
 
             content = db.export()
             if content == expected[target]:
@@ -139,7 +155,8 @@ def run(binary, kills_wanted, budget):
             db.check_archives()
             leftovers += db.remove_leftovers()
 
-        print(f"database of {size} bytes, a whole import takes {max(durations) * 1000:.0f} ms")
+        print(f"database of {size} bytes; an import takes {span * 1000:.0f} ms, its first file appears after "
+              f"{save_starts / 0.8 * 1000:.0f} ms; kills from {save_starts * 1000:.0f} ms to the end")
         print(f"{kills} kills: {outcomes['old']} left the old store, {outcomes['new']} the new one; "
               f"{finished} imports finished before their kill; {leftovers} temporary files left behind")
         if kills < kills_wanted:
