@@ -2,6 +2,7 @@
 #include "fuzz_support.h"
 #include "settings.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
