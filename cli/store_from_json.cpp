@@ -44,9 +44,12 @@ public:
         for (const char* key : keys)
             if (!object_.contains(key))
                 Fail("missing " + Quoted(key));
-        for (const auto& [key, value] : object_.items())
+        for (const auto& item : object_.items())
+        {
+            const std::string& key = item.key();
             if (std::find_if(keys.begin(), keys.end(), [&](const char* known) { return key == known; }) == keys.end())
                 Fail("unknown key " + Quoted(key));
+        }
     }
 
     std::string Text(const char* key) const

@@ -1,5 +1,6 @@
 #include "Unit2.h"
 
+#include "error_report.h"
 #include "ui_Unit2.h"
 
 #include <QDialogButtonBox>
@@ -40,7 +41,8 @@ TForm2::TForm2(ProgramData& data, QWidget* parent)
     // Enter anywhere presses OK, which closes the dialog only once the password opened the file.
     // Cancel, Escape and a close request all reject.
     ok->setDefault(true);
-    connect(ok, &QPushButton::clicked, this, &TForm2::BitBtn1Click);
+    // A database file that cannot be read is reported and the dialog stays for another try.
+    connect(ok, &QPushButton::clicked, this, [this] { RunReportingErrors(this, [this] { BitBtn1Click(); }); });
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     setTabOrder(ui->Edit1, ok);
     setTabOrder(ok, cancel);

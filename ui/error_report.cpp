@@ -9,6 +9,18 @@ void ShowErrorReport(QWidget* parent, const QString& text)
     QMessageBox::critical(parent, QStringLiteral("Ошибка"), text);
 }
 
+void RunReportingErrors(QWidget* parent, const std::function<void()>& handler)
+{
+    try
+    {
+        handler();
+    }
+    catch (const std::exception& error)
+    {
+        ShowErrorReport(parent, QString::fromLocal8Bit(error.what()));
+    }
+}
+
 TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv)
 {
     if (qtTranslation_.load(QStringLiteral("qtbase_ru"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))

@@ -48,7 +48,8 @@ std::string DirectoryOfLength(const std::string& base, std::size_t length)
     {
         // Steps of 101 bytes, then one that ends exactly at `length`.
         const std::size_t remaining = length - path.size();
-        path += "/" + std::string(remaining > 201 ? 100 : remaining - 1, 'd');
+        path += '/';
+        path.append(remaining > 201 ? 100 : remaining - 1, 'd');
         std::filesystem::create_directory(path);
     }
     return path;
