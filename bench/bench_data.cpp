@@ -59,21 +59,3 @@ void StartLikeAFreshRun(benchmark::State& state, tkarts* readBefore)
     state.ResumeTiming();
 }
 
-TempDir::TempDir()
-{
-    std::string pattern = (std::filesystem::temp_directory_path() / "tarnwick-bench-XXXXXX").string();
-    if (!::mkdtemp(pattern.data()))
-        throw std::system_error(errno, std::generic_category(), "Cannot create a temporary directory " + pattern);
-    path_ = pattern + "/";
-}
-
-TempDir::~TempDir()
-{
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-}
-
-DatabasePath TempDir::Database(const char* name) const
-{
-    return SplitDatabasePath(path_ + name);
-}

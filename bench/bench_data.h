@@ -3,6 +3,7 @@
 #include "cipher.h"
 #include "settings.h"
 #include "store.h"
+#include "temp_dir.h"
 
 #include <benchmark/benchmark.h>
 #include <cstdint>
@@ -35,23 +36,6 @@ const cipherKey& BenchKey();
 // paying for the million small texts the one before freed. `readBefore`, the store the previous
 // repetition read, is freed here too: the program keeps its store, so freeing it is not part of a read.
 void StartLikeAFreshRun(benchmark::State& state, tkarts* readBefore = nullptr);
-
-// A directory of its own under the system's temporary directory, removed with everything in it.
-class TempDir
-{
-public:
-    TempDir();
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    ~TempDir();
-
-    // With a trailing separator, like the program's dbDir.
-    const std::string& path() const { return path_; }
-    DatabasePath Database(const char* name = "base.twk") const;
-
-private:
-    std::string path_;
-};
 
 void RegisterCipherBenchmarks(const BenchPlan& plan);
 void RegisterTextBenchmarks(const BenchPlan& plan);

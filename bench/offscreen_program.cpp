@@ -35,9 +35,9 @@ OffscreenProgram::OffscreenProgram(const tkarts& karts)
 {
     const DatabasePath db = dir_.Database();
     SaveDatabase(karts, db, BenchKey());
-    WriteSettings(dir_.path(), db, kDefaultSizes);
+    WriteSettings(dir_.dir(), db, kDefaultSizes);
     AnswerPasswordDialog(QString::fromUtf8(kBenchPassword));
-    form_ = std::make_unique<TForm1>(data_, dir_.path());
+    form_ = std::make_unique<TForm1>(data_, dir_.dir());
     if (!form_->isEnabled())
         qFatal("the main window did not open the database");
     form_->show();

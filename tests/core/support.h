@@ -1,29 +1,13 @@
 #pragma once
 
+#include "temp_dir.h"
+
 #include <ctime>
 #include <functional>
 #include <string>
 #include <string_view>
 #include <sys/types.h>
 #include <vector>
-
-// A fresh directory under the system's temporary directory, removed with everything in it.
-class TempDir
-{
-public:
-    TempDir();
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    ~TempDir();
-
-    const std::string& path() const { return path_; }
-    // The directory with its trailing separator, as dbDir and the executable's directory are held.
-    std::string dir() const { return path_ + "/"; }
-    std::string file(std::string_view name) const { return dir() + std::string(name); }
-
-private:
-    std::string path_;
-};
 
 std::string ReadFile(const std::string& path);
 void WriteFile(const std::string& path, std::string_view bytes);
