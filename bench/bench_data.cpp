@@ -58,4 +58,3 @@ void StartLikeAFreshRun(benchmark::State& state, tkarts* readBefore)
     ::malloc_trim(0);
     state.ResumeTiming();
 }
-

@@ -8,8 +8,7 @@
 #include <sys/stat.h>
 #include <zip.h>
 
-namespace
-{
+namespace {
 struct ZipSourceFree
 {
     void operator()(zip_source_t* source) const { zip_source_free(source); }
@@ -52,8 +51,7 @@ std::string BackupSlotPath(const std::string& dbDir, int slot)
     return dbDir + "wb" + std::to_string(slot) + ".zip";
 }
 
-namespace
-{
+namespace {
 // One archive of `data` compressed with `method` (Deflate at level 9, or Stored).
 std::string BuildZip(const std::string& entryName, const std::string& data, long long modified, zip_int32_t method,
                      zip_uint64_t& compressedSize)
@@ -118,7 +116,9 @@ void BackupDatabase(const DatabasePath& db)
         if (PathExists(slotPath))
             continue;
         const std::string content = ReadWholeFile(db.dbPath, "database file");
-        struct stat info{};
+        struct stat info
+        {
+        };
         if (::stat(db.dbPath.c_str(), &info) != 0)
             ThrowFileError(errno, "read the time of", "database file", db.dbPath);
         ReplaceFileAtomically(slotPath, MakeSingleEntryZip(db.dbName, content, info.st_mtime), "backup archive");

@@ -11,8 +11,7 @@
 #include <random>
 #include <stdexcept>
 
-namespace
-{
+namespace {
 using Digest = std::array<unsigned char, 16>;
 
 Digest Md5(std::string_view data)
@@ -81,8 +80,7 @@ cipherKey DeriveCipherKey(std::string_view password)
     return key;
 }
 
-namespace
-{
+namespace {
 // Writes the whole blocks of `in`, xored with the key from word 0 on, to `out`; the two may be the same.
 void XorBlocks(const char* in, char* out, std::size_t size, const cipherKey& key)
 {
@@ -101,8 +99,7 @@ void ApplyCipher(char* data, std::size_t size, const cipherKey& key)
     XorBlocks(data, data, size, key);
 }
 
-namespace
-{
+namespace {
 // Appends the whole blocks of `from`, xored with the key, through a buffer that stays in the first-level
 // cache: one pass over a large text instead of a fill, a copy and a second pass.
 void AppendCiphered(std::string& to, std::string_view from, const cipherKey& key)
@@ -171,8 +168,8 @@ bool CheckHeaderLines(tlines& lines)
 
 void AddHeaderLines(tlines& lines)
 {
-    std::mt19937 generator(static_cast<std::mt19937::result_type>(
-        std::chrono::system_clock::now().time_since_epoch().count()));
+    std::mt19937 generator(
+        static_cast<std::mt19937::result_type>(std::chrono::system_clock::now().time_since_epoch().count()));
     std::uniform_int_distribution<std::int32_t> draw(0, 999'999'999);
     std::string random;
     for (int i = 0; i < 3; ++i)

@@ -7,8 +7,7 @@
 #include <system_error>
 #include <unistd.h>
 
-namespace
-{
+namespace {
 // Closes the descriptor when the scope ends, whichever way it ends.
 class FileDescriptor
 {
@@ -87,7 +86,9 @@ std::string ReadWholeFile(const std::string& path, const char* what)
     if (fd.get() < 0)
         ThrowFileError(errno, "open", what, path);
     std::string content;
-    struct stat info{};
+    struct stat info
+    {
+    };
     if (::fstat(fd.get(), &info) == 0 && info.st_size > 0)
         content.reserve(static_cast<std::size_t>(info.st_size));
     char buffer[65536];
@@ -109,19 +110,25 @@ std::string ReadWholeFile(const std::string& path, const char* what)
 
 bool PathExists(const std::string& path)
 {
-    struct stat info{};
+    struct stat info
+    {
+    };
     return ::stat(path.c_str(), &info) == 0;
 }
 
 bool IsRegularFile(const std::string& path)
 {
-    struct stat info{};
+    struct stat info
+    {
+    };
     return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
 void ReplaceFileAtomically(const std::string& path, std::string_view bytes, const char* what)
 {
-    struct stat previous{};
+    struct stat previous
+    {
+    };
     const bool replacing = ::stat(path.c_str(), &previous) == 0;
     const char* outcome = replacing ? " (the previous file was kept)" : "";
     std::string temporary = TemporaryPattern(path);

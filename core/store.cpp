@@ -3,8 +3,7 @@
 #include <algorithm>
 #include <unordered_map>
 
-namespace
-{
+namespace {
 tkart& Section(tkarts& karts, std::int32_t id)
 {
     return karts[static_cast<std::size_t>(id) - 1];

@@ -7,8 +7,7 @@
 #include <cstring>
 #include <type_traits>
 
-namespace
-{
+namespace {
 // Every line of [first, last) followed by CR LF, in one allocation.
 template <typename Iterator> std::string JoinRange(Iterator first, Iterator last)
 {
@@ -59,8 +58,7 @@ tlines SplitLines(std::string_view text)
     return lines;
 }
 
-namespace
-{
+namespace {
 std::string Decimal(long long value)
 {
     char buffer[24];
@@ -211,8 +209,7 @@ tlines StoreToLines(const tkarts& karts)
     return lines;
 }
 
-namespace
-{
+namespace {
 template <typename Lines> void ReadBody(Lines& lines, tkarts& karts)
 {
     BodyReader<Lines> reader(lines);

@@ -10,8 +10,7 @@
 #include <stdexcept>
 #include <vector>
 
-namespace
-{
+namespace {
 std::vector<std::uint8_t> ReadInput(const std::filesystem::path& path)
 {
     std::ifstream file(path, std::ios::binary);

@@ -2,8 +2,7 @@
 #include "cipher.h"
 #include "fuzz_support.h"
 
-namespace
-{
+namespace {
 // The password of the reference database "basic", so those files pass the header check as seeds.
 constexpr std::string_view kPassword = "secret";
 

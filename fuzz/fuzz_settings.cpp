@@ -6,8 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace
-{
+namespace {
 struct ReadResult
 {
     DatabasePath db;

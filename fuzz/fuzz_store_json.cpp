@@ -3,8 +3,7 @@
 #include "store_json.h"
 #include "text_layout.h"
 
-namespace
-{
+namespace {
 // The rules the JSON reader promises for every store it accepts.
 void RequireSound(const tkarts& karts)
 {

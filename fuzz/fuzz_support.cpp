@@ -15,8 +15,7 @@ void Require(bool holds, const char* property)
     std::abort();
 }
 
-namespace
-{
+namespace {
 std::string TemporaryRoot()
 {
     std::error_code error;

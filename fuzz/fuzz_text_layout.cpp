@@ -5,14 +5,13 @@
 #include <array>
 #include <string_view>
 
-namespace
-{
+namespace {
 // Every refusal names the line and ends with its reason, whatever bytes the line held.
 bool EndsWithAReason(std::string_view message)
 {
-    static constexpr std::array<std::string_view, 5> kReasons = {
-        "\" is not an integer", "the text ends before it", "\" has no ':'", "\" is not id:parent",
-        "runs past the end of the text"};
+    static constexpr std::array<std::string_view, 5> kReasons = {"\" is not an integer", "the text ends before it",
+                                                                 "\" has no ':'", "\" is not id:parent",
+                                                                 "runs past the end of the text"};
     for (const auto reason : kReasons)
         if (message.ends_with(reason))
             return message.starts_with("line ");

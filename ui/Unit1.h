@@ -10,8 +10,7 @@ class QLabel;
 class QToolButton;
 class QTreeWidgetItem;
 
-namespace Ui
-{
+namespace Ui {
 class TForm1;
 }
 

@@ -14,8 +14,7 @@
 #include <system_error>
 #include <vector>
 
-namespace
-{
+namespace {
 constexpr const char* kPassword = "secret";
 constexpr const char* kRejected = "Неверный пароль или файл повреждён";
 
@@ -58,21 +57,43 @@ const BadDatabase kBadDatabases[] = {
     {"SevenBytes", [] { return ReferenceDatabase().substr(0, 7); }, 2, kRejected},
     {"OnlyZeroBytes", [] { return Bytes(64, '\0'); }, 2, kRejected},
     {"FlippedBitInCheckLine", FlippedBitInCheckLine, 2, kRejected},
-    {"NegativeSectionCount", [] { return WithHeader(JoinLines({"-1"})); }, 3, "line 1 (section count): negative count -1"},
-    {"HugeSectionCount", [] { return WithHeader(JoinLines({"2147483647", "a"})); }, 3,
-     "line 1 (section count): count 2147483647 runs past the end of the text"},
-    {"NegativeFieldCount", [] { return WithHeader(JoinLines({"1", "a", "1:0", "-1", "0", "1"})); }, 3,
-     "line 4 (field count): negative count -1"},
-    {"MissingColon", [] { return WithHeader(JoinLines({"1", "a", "10", "0", "0", "1"})); }, 3,
-     "line 3 (id line): \"10\" has no ':'"},
-    {"TwoColons", [] { return WithHeader(JoinLines({"1", "a", "1:0:0", "0", "0", "1"})); }, 3,
-     "line 3 (id line): \"1:0:0\" is not id:parent"},
-    {"NonNumericId", [] { return WithHeader(JoinLines({"1", "a", "x:0", "0", "0", "1"})); }, 3,
-     "line 3 (id line): \"x:0\" is not id:parent"},
-    {"FieldCountPastTheEnd", [] { return WithHeader(JoinLines({"1", "a", "1:0", "1000", "n", "v", "0", "0", "1"})); }, 3,
-     "line 4 (field count): count 1000 runs past the end of the text"},
-    {"NotesCountPastTheEnd", [] { return WithHeader(JoinLines({"1", "a", "1:0", "0", "5", "x", "1"})); }, 3,
-     "line 5 (notes line count): count 5 runs past the end of the text"},
+    {"NegativeSectionCount", [] { return WithHeader(JoinLines({"-1"})); }, 3,
+     "line 1 (section count): negative count -1"},
+    {"HugeSectionCount",
+     [] {
+         return WithHeader(JoinLines({"2147483647", "a"}));
+     },
+     3, "line 1 (section count): count 2147483647 runs past the end of the text"},
+    {"NegativeFieldCount",
+     [] {
+         return WithHeader(JoinLines({"1", "a", "1:0", "-1", "0", "1"}));
+     },
+     3, "line 4 (field count): negative count -1"},
+    {"MissingColon",
+     [] {
+         return WithHeader(JoinLines({"1", "a", "10", "0", "0", "1"}));
+     },
+     3, "line 3 (id line): \"10\" has no ':'"},
+    {"TwoColons",
+     [] {
+         return WithHeader(JoinLines({"1", "a", "1:0:0", "0", "0", "1"}));
+     },
+     3, "line 3 (id line): \"1:0:0\" is not id:parent"},
+    {"NonNumericId",
+     [] {
+         return WithHeader(JoinLines({"1", "a", "x:0", "0", "0", "1"}));
+     },
+     3, "line 3 (id line): \"x:0\" is not id:parent"},
+    {"FieldCountPastTheEnd",
+     [] {
+         return WithHeader(JoinLines({"1", "a", "1:0", "1000", "n", "v", "0", "0", "1"}));
+     },
+     3, "line 4 (field count): count 1000 runs past the end of the text"},
+    {"NotesCountPastTheEnd",
+     [] {
+         return WithHeader(JoinLines({"1", "a", "1:0", "0", "5", "x", "1"}));
+     },
+     3, "line 5 (notes line count): count 5 runs past the end of the text"},
     {"PathIsADirectory", nullptr, 1, "Cannot read database file"},
 };
 
@@ -83,7 +104,8 @@ class BadDatabases : public ::testing::TestWithParam<BadDatabase>
 // The password goes in on standard input, as the tool reads it.
 ProgramResult RunTool(const std::string& arguments)
 {
-    return RunProgram({"/bin/sh", "-c", std::string("printf '%s\\n' ") + kPassword + " | " TARNWICK_CLI " " + arguments});
+    return RunProgram(
+        {"/bin/sh", "-c", std::string("printf '%s\\n' ") + kPassword + " | " TARNWICK_CLI " " + arguments});
 }
 
 TEST_P(BadDatabases, AreRefusedWithTheirReasonAndLeftAlone)

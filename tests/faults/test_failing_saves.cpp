@@ -16,8 +16,7 @@
 #include <filesystem>
 #include <functional>
 
-namespace
-{
+namespace {
 const cipherKey& Key()
 {
     static const cipherKey key = DeriveCipherKey("fault test");
@@ -163,8 +162,8 @@ TEST_P(FailingSaves, ReportTheSystemReasonAndKeepThePreviousFile)
     if (failure.leavesBackupOfPrevious)
     {
         ASSERT_EQ(after.count("wb1.zip"), 1u) << "the backup before the failed write is missing";
-        EXPECT_TRUE(IsBackupArchiveOf(place.db.dbDir + "wb1.zip", place.db.dbName, previous,
-                                      FileMtime(place.db.dbPath)));
+        EXPECT_TRUE(
+            IsBackupArchiveOf(place.db.dbDir + "wb1.zip", place.db.dbName, previous, FileMtime(place.db.dbPath)));
         after.erase("wb1.zip");
     }
     EXPECT_EQ(after, before) << "files changed, appeared or were left behind";

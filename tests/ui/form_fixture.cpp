@@ -124,7 +124,8 @@ WindowSizes ReadSettingsSizes(const std::string& exeDir, DatabasePath* db)
 {
     WindowSizes sizes{};
     DatabasePath read;
-    ReadSettings(exeDir, read, [&sizes](int index, std::int32_t value) { sizes[static_cast<std::size_t>(index)] = value; });
+    ReadSettings(exeDir, read,
+                 [&sizes](int index, std::int32_t value) { sizes[static_cast<std::size_t>(index)] = value; });
     if (db)
         *db = read;
     return sizes;

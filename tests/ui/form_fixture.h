@@ -43,7 +43,10 @@ public:
     TForm1& form() { return *form_; }
     ProgramData& data() { return *data_; }
 
-    template <typename T> T* find(const char* objectName) { return form_->findChild<T*>(QString::fromLatin1(objectName)); }
+    template <typename T> T* find(const char* objectName)
+    {
+        return form_->findChild<T*>(QString::fromLatin1(objectName));
+    }
 
 private:
     QTemporaryDir dir_;
