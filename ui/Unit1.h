@@ -95,7 +95,7 @@ private:
     QToolButton* ToolButton7 = nullptr;
     QToolButton* ToolButton6 = nullptr;
 
-    // --- section tree state ---
+    // Section tree.
     // Selection, editing end, expand and collapse: detached exactly while the tree is rebuilt.
     QList<QMetaObject::Connection> treeHandlers_;
     void AttachTreeHandlers();
@@ -104,9 +104,8 @@ private:
     QTreeWidgetItem* SelectedNode() const;
     // Adds a section under `parent` (0: top level) and its node under `parentNode` (null: top level).
     void AddSectionNode(std::int32_t parent, QTreeWidgetItem* parentNode);
-    // --- end of section tree state ---
 
-    // --- card grid state ---
+    // Card grid.
     // The attributes dialog opens from a click only in view mode.
     QMetaObject::Connection gridClickHandler_;
     void AttachViewModeHandlers(bool attach);
@@ -114,5 +113,4 @@ private:
     void ResizeCardToGrid();
     // The selected section's field behind a table row, or null.
     const tzapkart* FieldOfRow(int row) const;
-    // --- end of card grid state ---
 };
