@@ -3,6 +3,8 @@
 #include "card_cell_look.h"
 
 #include <QPainter>
+#include <QStyle>
+#include <QWidget>
 
 namespace {
 // The text colour the view itself would use for this cell.
@@ -49,4 +51,15 @@ void CardCellPainter::paint(QPainter* painter, const QStyleOptionViewItem& optio
         painter->drawText(textArea, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, look.text);
     }
     painter->restore();
+}
+
+QSize CardCellPainter::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    if (index.column() != 1 || !ValueConcealed(fieldAttr_(index.row())))
+        return QStyledItemDelegate::sizeHint(option, index);
+    QStyleOptionViewItem empty = option;
+    initStyleOption(&empty, index);
+    empty.text.clear();
+    return empty.widget ? empty.widget->style()->sizeFromContents(QStyle::CT_ItemViewItem, &empty, QSize(), empty.widget)
+                        : QSize();
 }

@@ -18,6 +18,9 @@ public:
     CardCellPainter(FieldAttrSource fieldAttr, QObject* parent);
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    // A covered value is measured as an empty cell, so fitting the column to its contents tells
+    // nothing of the value's length.
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
 private:
     FieldAttrSource fieldAttr_;

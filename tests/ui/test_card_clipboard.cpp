@@ -102,6 +102,14 @@ private slots:
         QVERIFY(!panel.grid->dragEnabled());
         QCOMPARE(panel.grid->dragDropMode(), QAbstractItemView::NoDragDrop);
 
+        // Fitting the value column to its contents (a double click on its border) ignores a hidden value.
+        panel.grid->resizeColumnToContents(1);
+        const int fitted = panel.grid->columnWidth(1);
+        panel.grid->item(1, 1)->setText(QString(200, QLatin1Char('x')));
+        panel.grid->resizeColumnToContents(1);
+        QCOMPARE(panel.grid->columnWidth(1), fitted);
+        panel.grid->item(1, 1)->setText(QStringLiteral("s3cr3t"));
+
         // Edit mode shows every value as plain text, to screen readers too.
         panel.edit->click();
         QCOMPARE(cellName(1, 1), QStringLiteral("s3cr3t"));
