@@ -96,6 +96,17 @@ void WriteAllOrExit(int fd, const std::string& text)
     }
 }
 
+// A pipe for the child's report, then the fork: 0 in the child, its pid in the parent.
+pid_t ForkWithPipe(int pipeFds[2])
+{
+    if (::pipe(pipeFds) != 0)
+        throw std::system_error(errno, std::generic_category(), "pipe");
+    const pid_t child = ::fork();
+    if (child < 0)
+        throw std::system_error(errno, std::generic_category(), "fork");
+    return child;
+}
+
 int WaitForExit(pid_t child)
 {
     int status = 0;
@@ -109,11 +120,7 @@ int WaitForExit(pid_t child)
 ChildOutcome RunWithFileSizeLimit(const std::function<void()>& work, off_t fileSizeLimit)
 {
     int pipeFds[2];
-    if (::pipe(pipeFds) != 0)
-        throw std::system_error(errno, std::generic_category(), "pipe");
-    const pid_t child = ::fork();
-    if (child < 0)
-        throw std::system_error(errno, std::generic_category(), "fork");
+    const pid_t child = ForkWithPipe(pipeFds);
     if (child == 0)
     {
         ::close(pipeFds[0]);
@@ -158,11 +165,7 @@ ChildOutcome RunWithFileSizeLimit(const std::function<void()>& work, off_t fileS
 ProgramResult RunProgram(const std::vector<std::string>& argv)
 {
     int pipeFds[2];
-    if (::pipe(pipeFds) != 0)
-        throw std::system_error(errno, std::generic_category(), "pipe");
-    const pid_t child = ::fork();
-    if (child < 0)
-        throw std::system_error(errno, std::generic_category(), "fork");
+    const pid_t child = ForkWithPipe(pipeFds);
     if (child == 0)
     {
         ::dup2(pipeFds[1], STDOUT_FILENO);
