@@ -1,5 +1,7 @@
 #include "termination_signals.h"
 
+#include "close_for_termination.h"
+
 #include <QApplication>
 #include <QSocketNotifier>
 #include <QWidget>
@@ -68,10 +70,5 @@ void TerminationSignals::Terminate()
     while (::read(signalSocket[1], drained, sizeof drained) > 0)
     {
     }
-    // An open dialog is answered as if its window were closed (the password dialog: Cancel); the main
-    // window is closed only when nothing modal runs inside its own close or start-up.
-    if (QWidget* modal = QApplication::activeModalWidget())
-        modal->close();
-    else if (window_ && window_->isVisible())
-        window_->close();
+    CloseForTermination(window_);
 }

@@ -1,0 +1,56 @@
+#include "close_for_termination.h"
+#include "form_fixture.h"
+
+#include <QToolButton>
+#include <QTreeWidget>
+
+// A termination request while a dialog is open still ends the program through its exit work.
+class TerminationTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void openQuestionIsAnsweredNoThenTheWindowClosesAndSaves()
+    {
+        FormFixture fixture;
+        tkarts karts;
+        AddSection(karts, 0);
+        fixture.WriteDatabase(karts);
+        TForm1& form = fixture.Start();
+
+        fixture.find<QToolButton>("ToolButton1")->click();
+        QCOMPARE(fixture.data().karts.size(), std::size_t{2});
+        auto* tree = fixture.find<QTreeWidget>("TreeView1");
+        tree->setCurrentItem(tree->topLevelItem(0));
+
+        bool questionWasOpen = false;
+        AnswerNextModal([&](QWidget*) {
+            questionWasOpen = true;
+            CloseForTermination(&form);
+        });
+        fixture.find<QToolButton>("ToolButton8")->click();
+
+        QVERIFY(questionWasOpen);
+        QTRY_VERIFY(!form.isVisible());
+        // The deletion was refused (the question counts as No) and the added section was saved.
+        QCOMPARE(fixture.ReadBack().size(), std::size_t{2});
+    }
+
+    void withoutDialogTheWindowClosesLikeAUsersClose()
+    {
+        FormFixture fixture;
+        tkarts karts;
+        AddSection(karts, 0);
+        fixture.WriteDatabase(karts);
+        TForm1& form = fixture.Start();
+        fixture.find<QToolButton>("ToolButton1")->click();
+
+        CloseForTermination(&form);
+
+        QVERIFY(!form.isVisible());
+        QCOMPARE(fixture.ReadBack().size(), std::size_t{2});
+    }
+};
+
+TARNWICK_UI_TEST_MAIN(TerminationTest)
+#include "test_termination.moc"
