@@ -83,6 +83,10 @@ void TForm1::TreeView1SelectionChanged()
         if (grid->columnCount() > kAttrColumn)
             grid->SetCellText(row, kAttrColumn, AttrCellText(field.attr));
     }
+    // The card always has a current row once it has rows, so copy and delete act on the first field.
+    // It is not selected, so the user's first click on it is an ordinary click, not a request to edit.
+    if (grid->currentRow() < 0 && grid->rowCount() > 0)
+        grid->selectionModel()->setCurrentIndex(grid->model()->index(0, 0), QItemSelectionModel::NoUpdate);
     grid->viewport()->update();
 }
 

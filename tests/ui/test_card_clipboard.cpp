@@ -19,6 +19,8 @@ private slots:
     {
         QTest::addColumn<CopyAction>("copy");
         QTest::addColumn<QString>("value");
+        QTest::newRow("button right after selecting: the first field")
+            << CopyAction([](const CardPanel& p) { p.copy->click(); }) << QStringLiteral("ivan");
         QTest::newRow("button, hidden value in view mode") << CopyAction([](const CardPanel& p) {
             ClickCell(p, 1, 0);
             p.copy->click();
