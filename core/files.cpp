@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <system_error>
@@ -63,6 +64,16 @@ std::string TemporaryPattern(const std::string& path)
     constexpr std::size_t kKeptNameBytes = 200;
     const std::size_t nameStart = path.find_last_of('/') + 1; // 0 when there is no '/'
     return path.substr(0, std::min(path.size(), nameStart + kKeptNameBytes)) + ".XXXXXX";
+}
+
+std::string ResolvedPath(const std::string& path)
+{
+    char* resolved = ::realpath(path.c_str(), nullptr);
+    if (!resolved)
+        return path;
+    std::string result(resolved);
+    std::free(resolved);
+    return result;
 }
 
 // The rename itself becomes durable only once the directory is flushed.
@@ -131,7 +142,9 @@ void ReplaceFileAtomically(const std::string& path, std::string_view bytes, cons
     };
     const bool replacing = ::stat(path.c_str(), &previous) == 0;
     const char* outcome = replacing ? " (the previous file was kept)" : "";
-    std::string temporary = TemporaryPattern(path);
+    // A file reached through a symbolic link is replaced where the link points, so the link stays.
+    const std::string target = replacing ? ResolvedPath(path) : path;
+    std::string temporary = TemporaryPattern(target);
     FileDescriptor fd(::mkostemp(temporary.data(), O_CLOEXEC));
     if (fd.get() < 0)
         ThrowFileError(errno, "create a temporary file for", what, path, outcome);
@@ -143,7 +156,7 @@ void ReplaceFileAtomically(const std::string& path, std::string_view bytes, cons
         WriteAll(fd.get(), bytes);
         if (::fsync(fd.get()) != 0 || ::close(fd.release()) != 0)
             throw std::system_error(errno, std::generic_category());
-        if (::rename(temporary.c_str(), path.c_str()) != 0)
+        if (::rename(temporary.c_str(), target.c_str()) != 0)
             throw std::system_error(errno, std::generic_category());
     }
     catch (const std::system_error& error)
@@ -151,7 +164,7 @@ void ReplaceFileAtomically(const std::string& path, std::string_view bytes, cons
         ::unlink(temporary.c_str());
         ThrowFileError(error.code().value(), "write", what, path, outcome);
     }
-    SyncDirectory(DirectoryOf(path));
+    SyncDirectory(DirectoryOf(target));
 }
 
 void CreateEmptyFile(const std::string& path, const char* what)

@@ -42,6 +42,20 @@ TEST_P(ReplacedModes, AreKept)
 
 INSTANTIATE_TEST_SUITE_P(Files, ReplacedModes, ::testing::Values(0600, 0640, 0644, 0755, 0400));
 
+TEST_F(ReplaceFixture, SymbolicLinkStaysAndItsTargetIsReplaced)
+{
+    TempDir elsewhere;
+    const std::string target = elsewhere.file("real.bin");
+    WriteFile(target, "old");
+    std::filesystem::create_symlink(target, path);
+
+    ReplaceFileAtomically(path, "replacement", "test file");
+
+    EXPECT_TRUE(std::filesystem::is_symlink(path));
+    EXPECT_EQ(ReadFile(target), "replacement");
+    EXPECT_EQ(DirectoryEntries(elsewhere.path()), std::vector<std::string>{"real.bin"});
+}
+
 TEST_F(ReplaceFixture, FailedWriteKeepsThePreviousFileByteForByte)
 {
     const std::string old = "the previous file, which must survive\r\n" + std::string(100, '\x01');
