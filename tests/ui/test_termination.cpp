@@ -4,6 +4,19 @@
 #include <QToolButton>
 #include <QTreeWidget>
 
+namespace {
+// A database of one section, opened, with a second section added and not yet saved.
+TForm1& StartWithAnUnsavedSection(FormFixture& fixture)
+{
+    tkarts karts;
+    AddSection(karts, 0);
+    fixture.WriteDatabase(karts);
+    TForm1& form = fixture.Start();
+    fixture.find<QToolButton>("ToolButton1")->click();
+    return form;
+}
+} // namespace
+
 // A termination request while a dialog is open still ends the program through its exit work.
 class TerminationTest : public QObject
 {
@@ -13,12 +26,7 @@ private slots:
     void openQuestionIsAnsweredNoThenTheWindowClosesAndSaves()
     {
         FormFixture fixture;
-        tkarts karts;
-        AddSection(karts, 0);
-        fixture.WriteDatabase(karts);
-        TForm1& form = fixture.Start();
-
-        fixture.find<QToolButton>("ToolButton1")->click();
+        TForm1& form = StartWithAnUnsavedSection(fixture);
         QCOMPARE(fixture.data().karts.size(), std::size_t{2});
         auto* tree = fixture.find<QTreeWidget>("TreeView1");
         tree->setCurrentItem(tree->topLevelItem(0));
@@ -39,11 +47,7 @@ private slots:
     void withoutDialogTheWindowClosesLikeAUsersClose()
     {
         FormFixture fixture;
-        tkarts karts;
-        AddSection(karts, 0);
-        fixture.WriteDatabase(karts);
-        TForm1& form = fixture.Start();
-        fixture.find<QToolButton>("ToolButton1")->click();
+        TForm1& form = StartWithAnUnsavedSection(fixture);
 
         CloseForTermination(&form);
 
