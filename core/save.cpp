@@ -3,16 +3,70 @@
 #include "backup.h"
 
 #include <openssl/crypto.h>
+#include <openssl/evp.h>
+#include <memory>
+#include <stdexcept>
 
 ProgramData::~ProgramData()
 {
     OPENSSL_cleanse(key.data(), sizeof key);
 }
 
-void SaveDatabase(const tkarts& karts, const DatabasePath& db, const cipherKey& key)
+std::string BodyDigest(const tlines& body)
+{
+    const std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> context(EVP_MD_CTX_new(), EVP_MD_CTX_free);
+    if (!context || EVP_DigestInit_ex(context.get(), EVP_sha256(), nullptr) != 1)
+        throw std::runtime_error("SHA-256 is not available from the crypto library");
+    for (const std::string& line : body)
+        if (EVP_DigestUpdate(context.get(), line.data(), line.size()) != 1 ||
+            EVP_DigestUpdate(context.get(), "\r\n", 2) != 1)
+            throw std::runtime_error("SHA-256 failed");
+    std::string digest(EVP_MAX_MD_SIZE, '\0');
+    unsigned int size = 0;
+    if (EVP_DigestFinal_ex(context.get(), reinterpret_cast<unsigned char*>(digest.data()), &size) != 1)
+        throw std::runtime_error("SHA-256 failed");
+    digest.resize(size);
+    return digest;
+}
+
+void RememberOpenedFile(DiskState& disk, const std::string& dbPath, const tlines& body)
+{
+    disk.opened = IdentifyFile(dbPath);
+    disk.openedBody = disk.opened.exists ? BodyDigest(body) : std::string();
+    disk.archived.reset();
+}
+
+SaveOutcome SaveDatabase(const tkarts& karts, const DatabasePath& db, const cipherKey& key, DiskState& disk,
+                         const OverwriteQuestion& overwriteChanged)
 {
     tlines lines = StoreToLines(karts);
+    const std::string body = BodyDigest(lines);
+    const FileIdentity current = IdentifyFile(db.dbPath);
+    if (current != disk.opened)
+    {
+        if (!overwriteChanged || !overwriteChanged())
+            return SaveOutcome::Declined;
+    }
+    else if (!disk.openedBody.empty() && body == disk.openedBody)
+    {
+        return SaveOutcome::Unchanged;
+    }
     AddHeaderLines(lines);
-    BackupDatabase(db);
+    if (disk.archived != current)
+    {
+        BackupDatabase(db);
+        disk.archived = current;
+    }
     WriteDatabaseText(db.dbPath, lines, key);
+    disk.opened = IdentifyFile(db.dbPath);
+    disk.openedBody = body;
+    disk.archived.reset();
+    return SaveOutcome::Written;
+}
+
+void SaveDatabase(const tkarts& karts, const DatabasePath& db, const cipherKey& key)
+{
+    DiskState unknown;
+    unknown.opened = IdentifyFile(db.dbPath);
+    SaveDatabase(karts, db, key, unknown, nullptr);
 }

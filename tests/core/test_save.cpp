@@ -103,4 +103,90 @@ TEST_F(SaveFixture, ReplacedDatabaseKeepsItsMode)
     EXPECT_EQ(FileMode(db.dbPath), 0640u);
     EXPECT_EQ(FileMode(BackupSlotPath(db.dbDir, 1)), 0600u);
 }
+
+// The file on disk as a session would have opened it.
+DiskState OpenedState(SaveFixture& f)
+{
+    cipherKey opened{};
+    tlines body;
+    bool modified = false;
+    EXPECT_EQ(OpenDatabaseFile("пароль", f.db.dbPath, opened, body, modified), OpenResult::Accepted);
+    DiskState disk;
+    RememberOpenedFile(disk, f.db.dbPath, body);
+    return disk;
+}
+
+TEST_F(SaveFixture, UnchangedBodyWritesAndArchivesNothing)
+{
+    SaveDatabase(karts, db, key);
+    const std::string before = ReadFile(db.dbPath);
+    const std::time_t beforeTime = FileMtime(db.dbPath);
+    DiskState disk = OpenedState(*this);
+    EXPECT_EQ(SaveDatabase(karts, db, key, disk, nullptr), SaveOutcome::Unchanged);
+    EXPECT_EQ(ReadFile(db.dbPath), before);
+    EXPECT_EQ(DirectoryEntries(dir.path()), std::vector<std::string>{"my.twk"});
+
+    RenameSection(karts, 3, "Changed");
+    EXPECT_EQ(SaveDatabase(karts, db, key, disk, nullptr), SaveOutcome::Written);
+    EXPECT_EQ(Reopen(), karts);
+    EXPECT_TRUE(IsBackupArchiveOf(BackupSlotPath(db.dbDir, 1), "my.twk", before, beforeTime));
+}
+
+TEST_F(SaveFixture, FileChangedOnDiskIsOverwrittenOnlyWhenTheQuestionSaysSo)
+{
+    SaveDatabase(karts, db, key);
+    DiskState disk = OpenedState(*this);
+    tkarts theirs = karts;
+    RenameSection(theirs, 1, "Written by another program");
+    SaveDatabase(theirs, db, key);
+    const std::string theirFile = ReadFile(db.dbPath);
+    const std::time_t theirTime = FileMtime(db.dbPath);
+
+    RenameSection(karts, 2, "Mine");
+    int asked = 0;
+    EXPECT_EQ(SaveDatabase(karts, db, key, disk, [&] { return ++asked, false; }), SaveOutcome::Declined);
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(ReadFile(db.dbPath), theirFile);
+
+    EXPECT_EQ(SaveDatabase(karts, db, key, disk, [&] { return ++asked, true; }), SaveOutcome::Written);
+    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(Reopen(), karts);
+    // Their version is the newest archive of the ring.
+    EXPECT_TRUE(IsBackupArchiveOf(BackupSlotPath(db.dbDir, 2), "my.twk", theirFile, theirTime));
+}
+
+TEST_F(SaveFixture, RetriedFailedSavesKeepTheTwoPreviousVersionsInTheRing)
+{
+    std::vector<std::pair<std::string, std::time_t>> versions;
+    for (const char* name : {"v1", "v2", "v3"})
+    {
+        RenameSection(karts, 3, name);
+        SaveDatabase(karts, db, key);
+        versions.emplace_back(ReadFile(db.dbPath), FileMtime(db.dbPath));
+    }
+    // wb1 holds v1, wb2 holds v2, the file is v3. Each retry fails writing the grown store.
+    DiskState disk = OpenedState(*this);
+    const auto archiveSize = MakeSingleEntryZip(db.dbName, versions[2].first, versions[2].second).size();
+    for (int i = 0; i < 200; ++i)
+        AddSection(karts, 0);
+    const ChildOutcome outcome = RunWithFileSizeLimit(
+        [&] {
+            for (int retry = 0; retry < 4; ++retry)
+            {
+                try
+                {
+                    SaveDatabase(karts, db, key, disk, nullptr);
+                    throw std::runtime_error("a save past the file size limit did not fail");
+                }
+                catch (const std::system_error&)
+                {
+                }
+            }
+        },
+        static_cast<off_t>(archiveSize + 64));
+    ASSERT_FALSE(outcome.threw) << outcome.message;
+    EXPECT_EQ(ReadFile(db.dbPath), versions[2].first);
+    EXPECT_TRUE(IsBackupArchiveOf(BackupSlotPath(db.dbDir, 2), "my.twk", versions[1].first, versions[1].second));
+    EXPECT_TRUE(IsBackupArchiveOf(BackupSlotPath(db.dbDir, 3), "my.twk", versions[2].first, versions[2].second));
+}
 } // namespace

@@ -1,0 +1,55 @@
+#include "recovery.h"
+
+#include "file_identity.h"
+#include "files.h"
+
+#include <cstdio>
+#include <openssl/crypto.h>
+
+std::string RecoveryFilePath(const DatabasePath& db)
+{
+    return db.dbPath + ".unsaved";
+}
+
+void WriteRecoveryFile(const tkarts& karts, const DatabasePath& db, const cipherKey& key)
+{
+    tlines lines = StoreToLines(karts);
+    AddHeaderLines(lines);
+    WriteDatabaseText(RecoveryFilePath(db), lines, key);
+    for (std::string& line : lines)
+        OPENSSL_cleanse(line.data(), line.size());
+}
+
+namespace {
+bool NewerThan(const FileIdentity& file, const FileIdentity& other)
+{
+    if (!other.exists)
+        return true;
+    if (file.changedSeconds != other.changedSeconds)
+        return file.changedSeconds > other.changedSeconds;
+    return file.changedNanoseconds > other.changedNanoseconds;
+}
+} // namespace
+
+std::optional<RecoveredChanges> ReadRecoveryFile(const DatabasePath& db, const cipherKey& key)
+{
+    const std::string path = RecoveryFilePath(db);
+    const FileIdentity recovery = IdentifyFile(path);
+    if (!recovery.exists || !IsRegularFile(path) || !NewerThan(recovery, IdentifyFile(db.dbPath)))
+        return std::nullopt;
+    std::string text = ReadDatabaseText(path, key);
+    RecoveredChanges changes{SplitLines(text), recovery.changedSeconds};
+    OPENSSL_cleanse(text.data(), text.size());
+    if (!CheckHeaderLines(changes.body))
+    {
+        for (std::string& line : changes.body)
+            OPENSSL_cleanse(line.data(), line.size());
+        return std::nullopt;
+    }
+    return changes;
+}
+
+void RemoveRecoveryFile(const DatabasePath& db)
+{
+    std::remove(RecoveryFilePath(db).c_str());
+}
