@@ -1,11 +1,35 @@
 #pragma once
 
+#include "file_descriptor.h"
+
+#include <cstddef>
+#include <limits>
 #include <string>
 #include <string_view>
+#include <sys/types.h>
 
 // Small file-system helpers. Failures throw std::system_error naming the file (`what` says which one,
 // e.g. "database file") and carrying the system's reason.
 
+// A regular file opened for reading. Anything else at the path (a FIFO, a device, a directory) is refused
+// at once, since reading it could block or never end.
+class RegularFileReader
+{
+public:
+    RegularFileReader(const std::string& path, const char* what);
+
+    // Appends up to `count` further bytes to `to`; fewer only when the file ends first.
+    void AppendTo(std::string& to, std::size_t count = std::numeric_limits<std::size_t>::max());
+
+private:
+    FileDescriptor fd_;
+    std::string path_;
+    const char* what_;
+    std::size_t unreadSize_; // as the file was when opened; only a hint for reserving memory
+};
+
+std::string ReadRegularFile(const std::string& path, const char* what);
+// Any file that can be read to its end, a pipe included, for input the user hands over.
 std::string ReadWholeFile(const std::string& path, const char* what);
 
 // True for any directory entry, false when nothing is there.
@@ -14,12 +38,23 @@ bool PathExists(const std::string& path);
 bool IsRegularFile(const std::string& path);
 
 // Writes `bytes` to a temporary file beside `path`, flushes it to disk and renames it over `path`,
-// so a failure at any point leaves the previous file byte for byte. A new file gets mode 0600,
-// a replaced one keeps its mode.
+// so a failure at any point leaves the previous file byte for byte.
+// - A file the process could not open for writing (read-only for this user, on a read-only file system,
+//   not a regular file) is not replaced: the call fails with the system's reason.
+// - A new file gets mode 0600; a replaced one keeps its mode, owner and group, and the save fails when
+//   the owner or group cannot be kept.
+// - Symbolic links at `path` are followed, dangling ones included: the file they name is written and
+//   the links stay.
+// - Temporary files that an earlier, killed save of the same file left beside it are removed first;
+//   one that a save in progress still holds is left alone.
 void ReplaceFileAtomically(const std::string& path, std::string_view bytes, const char* what);
 
-// Creates `path` empty (mode 0600) or truncates it.
+// Creates `path` empty (mode 0600) or truncates it; anything but a regular file there is refused.
 void CreateEmptyFile(const std::string& path, const char* what);
 
+// Throws unless `mode` is a regular file's: EISDIR for a directory, EINVAL for anything else.
+void RequireRegularFile(mode_t mode, const char* action, const char* what, const std::string& path,
+                        std::string_view outcome = "");
+
 [[noreturn]] void ThrowFileError(int error, const char* action, const char* what, const std::string& path,
-                                 const char* outcome = "");
+                                 std::string_view outcome = "");

@@ -6,7 +6,8 @@
 
 DatabasePath SplitDatabasePath(const std::string& path)
 {
-    const auto separator = path.find_last_of("\\/:");
+    // On this system only '/' separates folders: '\\' and ':' are ordinary characters of a name.
+    const auto separator = path.find_last_of('/');
     if (separator == std::string::npos)
         return {path, "", path};
     return {path, path.substr(0, separator + 1), path.substr(separator + 1)};
@@ -25,7 +26,13 @@ bool SettingsFileExists(const std::string& exeDir)
 void ReadSettings(const std::string& exeDir, DatabasePath& db,
                   const std::function<void(int index, std::int32_t value)>& apply)
 {
-    const tlines lines = SplitLines(ReadWholeFile(SettingsPath(exeDir), "settings file"));
+    const std::string text = ReadRegularFile(SettingsPath(exeDir), "settings file");
+    // An editor may have saved the file with a UTF-8 byte-order mark, which is no part of the path.
+    constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+    std::string_view content = text;
+    if (content.starts_with(kByteOrderMark))
+        content.remove_prefix(kByteOrderMark.size());
+    const tlines lines = SplitLines(content);
     db = SplitDatabasePath(lines.empty() ? std::string() : lines[0]);
     for (std::size_t index = 0; index < kDefaultSizes.size(); ++index)
     {

@@ -10,7 +10,7 @@
 struct DatabasePath
 {
     std::string dbPath;
-    std::string dbDir;  // up to and including the last '\', '/' or ':'; empty without one
+    std::string dbDir;  // up to and including the last '/'; empty without one
     std::string dbName; // everything after it
 
     bool operator==(const DatabasePath&) const = default;

@@ -117,20 +117,13 @@ int WaitForExit(pid_t child)
 }
 } // namespace
 
-ChildOutcome RunWithFileSizeLimit(const std::function<void()>& work, off_t fileSizeLimit)
+ChildOutcome RunInChild(const std::function<void()>& work)
 {
     int pipeFds[2];
     const pid_t child = ForkWithPipe(pipeFds);
     if (child == 0)
     {
         ::close(pipeFds[0]);
-        ::signal(SIGXFSZ, SIG_IGN);
-        const struct rlimit limit
-        {
-            static_cast<rlim_t>(fileSizeLimit), static_cast<rlim_t>(fileSizeLimit)
-        };
-        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0)
-            ::_exit(2);
         // Report: "T" or "R", the error code, a newline, then the message.
         std::string report = "R0\n";
         try
@@ -160,6 +153,20 @@ ChildOutcome RunWithFileSizeLimit(const std::function<void()>& work, off_t fileS
     outcome.errorCode = std::stoi(report.substr(1, newline - 1));
     outcome.message = report.substr(newline + 1);
     return outcome;
+}
+
+ChildOutcome RunWithFileSizeLimit(const std::function<void()>& work, off_t fileSizeLimit)
+{
+    return RunInChild([&] {
+        ::signal(SIGXFSZ, SIG_IGN);
+        const struct rlimit limit
+        {
+            static_cast<rlim_t>(fileSizeLimit), static_cast<rlim_t>(fileSizeLimit)
+        };
+        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0)
+            ::_exit(2);
+        work();
+    });
 }
 
 ProgramResult RunProgram(const std::vector<std::string>& argv)

@@ -25,6 +25,9 @@ struct ChildOutcome
     std::string message;
 };
 
+// Runs `work` in a forked child, so it may change what the process is (its user, its limits).
+ChildOutcome RunInChild(const std::function<void()>& work);
+
 // Runs `work` in a forked child whose files may not grow past `fileSizeLimit` bytes (writes beyond it
 // fail with EFBIG instead of killing the child), so a write really fails whoever runs the tests.
 ChildOutcome RunWithFileSizeLimit(const std::function<void()>& work, off_t fileSizeLimit);

@@ -1,10 +1,14 @@
 #include "settings.h"
 
+#include "backup.h"
 #include "support.h"
+#include "zip_check.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <sys/stat.h>
 #include <system_error>
 #include <utility>
 #include <vector>
@@ -32,17 +36,17 @@ TEST_P(PathSplit, CutsAfterTheLastSeparator)
     EXPECT_EQ(db.dbDir + db.dbName, db.dbPath);
 }
 
-INSTANTIATE_TEST_SUITE_P(Settings, PathSplit,
-                         ::testing::Values(SplitCase{"NoSeparator", "my.twk", "", "my.twk"},
-                                           SplitCase{"Empty", "", "", ""},
-                                           SplitCase{"DriveLetter", "C:my.twk", "C:", "my.twk"},
-                                           SplitCase{"Backslashes", "C:\\data\\my.twk", "C:\\data\\", "my.twk"},
-                                           SplitCase{"Slashes", "/home/ivan/my.twk", "/home/ivan/", "my.twk"},
-                                           SplitCase{"BackslashLast", "a/b\\c.twk", "a/b\\", "c.twk"},
-                                           SplitCase{"SlashLast", "a\\b/c.twk", "a\\b/", "c.twk"},
-                                           SplitCase{"TrailingSeparator", "/data/", "/data/", ""},
-                                           SplitCase{"Cyrillic", "/дом/база.twk", "/дом/", "база.twk"}),
-                         [](const auto& info) { return std::string(info.param.label); });
+INSTANTIATE_TEST_SUITE_P(
+    Settings, PathSplit,
+    ::testing::Values(SplitCase{"NoSeparator", "my.twk", "", "my.twk"}, SplitCase{"Empty", "", "", ""},
+                      SplitCase{"ColonIsPartOfTheName", "dir/work:2024.twk", "dir/", "work:2024.twk"},
+                      SplitCase{"ColonWithoutFolder", "C:my.twk", "", "C:my.twk"},
+                      SplitCase{"BackslashIsPartOfTheName", "/d/back\\slash.twk", "/d/", "back\\slash.twk"},
+                      SplitCase{"Slashes", "/home/ivan/my.twk", "/home/ivan/", "my.twk"},
+                      SplitCase{"SlashLast", "a\\b/c.twk", "a\\b/", "c.twk"},
+                      SplitCase{"TrailingSeparator", "/data/", "/data/", ""},
+                      SplitCase{"Cyrillic", "/дом/база.twk", "/дом/", "база.twk"}),
+    [](const auto& info) { return std::string(info.param.label); });
 
 struct SettingsFixture : ::testing::Test
 {
@@ -91,6 +95,35 @@ TEST_P(LineEnds, AllReadTheSame)
 }
 
 INSTANTIATE_TEST_SUITE_P(Settings, LineEnds, ::testing::Values("\r\n", "\n", "\r"));
+
+// Some editors put a byte-order mark in front of a UTF-8 file; it is no part of the path.
+TEST_F(SettingsFixture, ByteOrderMarkBeforeThePathIsDropped)
+{
+    WriteFile(exe.file("nastr.tkv"), "\xEF\xBB\xBF/d/база.twk\r\n1\r\n2\r\n3\r\n4\r\n5\r\n");
+    Read();
+    EXPECT_EQ(db, SplitDatabasePath("/d/база.twk"));
+    EXPECT_EQ(applied.size(), 5u);
+}
+
+// A FIFO would block the start-up until something writes to it; a device might never end.
+TEST_F(SettingsFixture, NotARegularFileIsRefusedAtOnce)
+{
+    ASSERT_EQ(::mkfifo(exe.file("nastr.tkv").c_str(), 0600), 0);
+    try
+    {
+        Read();
+        FAIL() << "no error";
+    }
+    catch (const std::system_error& error)
+    {
+        EXPECT_EQ(error.code(), std::errc::invalid_argument);
+        EXPECT_NE(
+            std::string(error.what()).find("settings file " + exe.file("nastr.tkv") + ", which is not a regular file"),
+            std::string::npos)
+            << error.what();
+    }
+    EXPECT_TRUE(applied.empty());
+}
 
 TEST_F(SettingsFixture, IgnoresLinesAfterTheSixthAndTheNextWriteDropsThem)
 {
@@ -143,6 +176,25 @@ INSTANTIATE_TEST_SUITE_P(
                       BadFileCase{"Empty", "", "\"\" is an invalid integer", {}, ""},
                       BadFileCase{"Blank", "x\r\n 1\r\n", "\" 1\" is an invalid integer", {}, "x"}),
     [](const auto& info) { return std::string(info.param.label); });
+
+// Only '/' separates folders here, so the archives of such a database go beside it and hold its whole name.
+class NamesWithOtherSeparators : public ::testing::TestWithParam<const char*>
+{
+};
+
+TEST_P(NamesWithOtherSeparators, GetTheirArchivesBesideThemUnderTheWholeName)
+{
+    const TempDir dir;
+    const std::string name = GetParam();
+    WriteFile(dir.file(name), "the previous database");
+    BackupDatabase(SplitDatabasePath(dir.file(name)));
+    std::vector<std::string> expected{name, "wb1.zip"};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(DirectoryEntries(dir.path()), expected);
+    EXPECT_TRUE(IsBackupArchiveOf(dir.file("wb1.zip"), name, "the previous database", FileMtime(dir.file(name))));
+}
+
+INSTANTIATE_TEST_SUITE_P(Settings, NamesWithOtherSeparators, ::testing::Values("work:2024.twk", "back\\slash.twk"));
 
 TEST_F(SettingsFixture, DirectoryNamedLikeTheFileIsNoSettingsAndCannotBeCreated)
 {

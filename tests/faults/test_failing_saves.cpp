@@ -83,10 +83,10 @@ Place PreviousDatabaseIn(const std::string& directory, const std::string& name =
 constexpr off_t kNoLimit = 1LL << 40;
 
 // Path lengths count the terminating zero byte against PATH_MAX: the database's temporary file
-// ("d.XXXXXX") still fits, the archive's ("wb1.zip.XXXXXX") does not.
+// ("/d.partial-XXXXXX", 17 bytes) still fits, the archive's ("/wb1.zip.partial-XXXXXX", 23) does not.
 Place DirectoryJustTooLongForTheArchive(const TempDir& temp)
 {
-    return PreviousDatabaseIn(DirectoryOfLength(temp.path(), PATH_MAX - 11), "d");
+    return PreviousDatabaseIn(DirectoryOfLength(temp.path(), PATH_MAX - 20), "d");
 }
 
 // The archive of the previous database fits; the new database is far larger.
