@@ -52,6 +52,10 @@ std::string BackupSlotPath(const std::string& dbDir, int slot)
 }
 
 namespace {
+// A regular file readable by its owner only: unzip restores this mode, so an extracted database is
+// never world-readable, even when it replaces a private file of the same name.
+constexpr zip_uint32_t kEntryUnixMode = S_IFREG | S_IRUSR | S_IWUSR;
+
 // One archive of `data` compressed with `method` (Deflate at level 9, or Stored).
 std::string BuildZip(const std::string& entryName, const std::string& data, long long modified, zip_int32_t method,
                      zip_uint64_t& compressedSize)
@@ -78,7 +82,8 @@ std::string BuildZip(const std::string& entryName, const std::string& data, long
     }
     const auto entryIndex = static_cast<zip_uint64_t>(index);
     if (zip_set_file_compression(archive, entryIndex, method, method == ZIP_CM_DEFLATE ? 9 : 0) < 0 ||
-        zip_file_set_mtime(archive, entryIndex, static_cast<time_t>(modified), 0) < 0)
+        zip_file_set_mtime(archive, entryIndex, static_cast<time_t>(modified), 0) < 0 ||
+        zip_file_set_external_attributes(archive, entryIndex, 0, ZIP_OPSYS_UNIX, kEntryUnixMode << 16) < 0)
         ThrowArchiveError("entry settings", archive);
     if (zip_close(archive) < 0)
         ThrowArchiveError("compress", archive);

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <random>
 #include <set>
+#include <sys/stat.h>
 
 namespace {
 const std::set<std::string> kNoArchives;
@@ -109,6 +110,24 @@ TEST_F(BackupFixture, FailedDeletionOfTheNextSlotIsIgnored)
     EXPECT_NO_THROW(BackupDatabase(db));
     EXPECT_TRUE(IsBackupArchiveOf(Slot(1), "база.twk", content, FileMtime(db.dbPath)));
     EXPECT_TRUE(std::filesystem::is_directory(Slot(2)));
+}
+
+// unzip restores the entry's mode, also over a file it replaces: a restored database must stay private.
+TEST_F(BackupFixture, UnzipRestoresTheDatabaseReadableByItsOwnerOnly)
+{
+    const std::string content = WriteDatabase(1);
+    BackupDatabase(db);
+    const TempDir restore;
+    const std::string restored = restore.file("база.twk");
+    WriteFile(restored, "a private file of the same name");
+    ASSERT_EQ(::chmod(restored.c_str(), 0600), 0);
+
+    const ProgramResult unzip = RunProgram({"unzip", "-o", "-q", Slot(1), "-d", restore.path()});
+    if (unzip.exitCode == 127)
+        GTEST_SKIP() << "unzip is not installed";
+    ASSERT_EQ(unzip.exitCode, 0) << unzip.output;
+    EXPECT_EQ(ReadFile(restored), content);
+    EXPECT_EQ(FileMode(restored), 0600u);
 }
 
 TEST_F(BackupFixture, NoDatabaseFileMakesNoArchive)

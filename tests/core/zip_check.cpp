@@ -21,6 +21,9 @@ with zipfile.ZipFile(archive) as z:
         problems.append('archive or entry comment present')
     if info.flag_bits & 1:
         problems.append('entry is encrypted')
+    if info.create_system != 3 or info.external_attr >> 16 != 0o100600:
+        problems.append('entry mode %o made on system %d, expected 100600 on Unix (3)'
+                        % (info.external_attr >> 16, info.create_system))
     packer = zlib.compressobj(9, zlib.DEFLATED, -15)
     deflated_size = len(packer.compress(data) + packer.flush())
     if info.compress_type == zipfile.ZIP_DEFLATED:
