@@ -5,6 +5,7 @@
 #include "open_database.h"
 #include "secret_line.h"
 #include "store_json.h"
+#include "terminal_safe.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -36,7 +37,8 @@ void RunExport(const std::string& dbPath)
     StoreJsonText json = StoreToJson(data.karts);
     const WipeOnExit wipe(json.text);
     if (json.replacedInvalidUtf8)
-        std::cerr << "warning: " << dbPath << " holds bytes that are not valid UTF-8; they are exported as U+FFFD\n";
+        std::cerr << "warning: " << TerminalSafe(dbPath)
+                  << " holds bytes that are not valid UTF-8; they are exported as U+FFFD\n";
     json.text += '\n';
     WriteToStandardOutput(json.text);
 }

@@ -2,6 +2,7 @@
 #include "cli_error.h"
 #include "commands.h"
 #include "process_hardening.h"
+#include "terminal_safe.h"
 
 #include <exception>
 #include <iostream>
@@ -29,21 +30,23 @@ int main(int argc, char** argv)
         }
         return 0;
     }
+    // Messages name paths, keys and lines taken from files: whatever they hold, no control character
+    // reaches the terminal.
     catch (const UsageError& error)
     {
-        std::cerr << error.what() << "\n\n" << UsageText();
+        std::cerr << TerminalSafe(error.what()) << "\n\n" << UsageText();
         return error.ExitCode();
     }
     catch (const CliError& error)
     {
-        std::cerr << error.what() << '\n';
+        std::cerr << TerminalSafe(error.what()) << '\n';
         return error.ExitCode();
     }
     catch (const std::exception& error)
     {
         // Input/output errors carry the path and the system's reason; nothing was half-written,
         // since the database file is only ever replaced whole.
-        std::cerr << error.what() << '\n';
+        std::cerr << TerminalSafe(error.what()) << '\n';
         return kExitFailure;
     }
 }

@@ -76,8 +76,10 @@ public:
     {
         const Json& value = object_.at(key);
         const std::optional<std::int64_t> number = AsInt64(value);
+        // A number is shown as found; any other value is named by its type only, since it may be a secret.
         if (!number || *number < low || *number > high)
-            Fail(Quoted(key) + " must be " + rule + ", found " + value.dump());
+            Fail(Quoted(key) + " must be " + rule + ", found " +
+                 (value.is_number() ? value.dump() : value.type_name()));
         return *number;
     }
 
@@ -104,6 +106,24 @@ std::string WithoutEchoedInput(std::string message)
     if (echo != std::string::npos)
         message.erase(echo);
     return message;
+}
+
+// The deepest the store's form nests: the top level, "sections", a section, "fields", a field.
+constexpr int kFormDepth = 5;
+
+// The parser walks any nesting without recursion, but printing or comparing the value it builds
+// recurses once per level, and some ten thousand levels overflow the stack; so deeper input is
+// refused while it is read, before anything of it is kept.
+Json ParseWithinFormDepth(std::string_view text)
+{
+    const auto refuseDeeper = [](int depth, Json::parse_event_t event, Json&) {
+        const bool opens = event == Json::parse_event_t::object_start || event == Json::parse_event_t::array_start;
+        if (opens && depth >= kFormDepth)
+            throw StoreJsonError("JSON nested deeper than the store's form (at most " + std::to_string(kFormDepth) +
+                                 " levels: top level, sections, section, fields, field)");
+        return true;
+    };
+    return Json::parse(text, refuseDeeper);
 }
 
 std::string SectionPlace(std::size_t k)
@@ -147,7 +167,7 @@ tkarts StoreFromJson(std::string_view text)
     Json root;
     try
     {
-        root = Json::parse(text);
+        root = ParseWithinFormDepth(text);
     }
     catch (const Json::exception& error)
     {

@@ -66,7 +66,8 @@ std::string Decimal(long long value)
     return std::string(buffer, result.ptr);
 }
 
-// Every failure names the body line (from 1) it stopped at.
+// Every failure names the body line (from 1) it stopped at and what was expected there, never the
+// line's text: a damaged layout can put a stored secret where a number was expected.
 [[noreturn]] void Fail(std::size_t index, const std::string& what, const std::string& reason)
 {
     throw FormatError("line " + Decimal(static_cast<long long>(index) + 1) + " (" + what + "): " + reason);
@@ -110,7 +111,7 @@ public:
         const std::string& line = Take(what);
         const auto value = ParseStrictInt32(line);
         if (!value)
-            Fail(next_ - 1, what, QuotedLine(line) + " is not an integer");
+            Fail(next_ - 1, what, "not an integer");
         return *value;
     }
 
@@ -119,10 +120,10 @@ public:
     void CheckCount(std::int32_t count, long long linesEach, long long linesAfter, const char* what) const
     {
         if (count < 0)
-            Fail(next_ - 1, what, "negative count " + Decimal(count));
+            Fail(next_ - 1, what, "a negative count");
         const long long remaining = static_cast<long long>(lines_.size() - next_);
         if (count * linesEach + linesAfter > remaining)
-            Fail(next_ - 1, what, "count " + Decimal(count) + " runs past the end of the text");
+            Fail(next_ - 1, what, "the count runs past the end of the text");
     }
 
     std::size_t LastTaken() const { return next_ - 1; }
@@ -143,11 +144,11 @@ template <typename Reader> void ReadIdLine(Reader& reader, tkart& section)
     const std::string& line = reader.Take("id line");
     const auto colon = line.find(':');
     if (colon == std::string::npos)
-        Fail(reader.LastTaken(), "id line", QuotedLine(line) + " has no ':'");
+        Fail(reader.LastTaken(), "id line", "no ':' between id and parent");
     const auto id = ParseStrictInt32(std::string_view(line).substr(0, colon));
     const auto parent = ParseStrictInt32(std::string_view(line).substr(colon + 1));
     if (!id || !parent)
-        Fail(reader.LastTaken(), "id line", QuotedLine(line) + " is not id:parent");
+        Fail(reader.LastTaken(), "id line", "not two integers id:parent");
     section.id = *id;
     section.parent = *parent;
 }

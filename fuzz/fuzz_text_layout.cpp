@@ -6,16 +6,20 @@
 #include <string_view>
 
 namespace {
-// Every refusal names the line and ends with its reason, whatever bytes the line held.
+// Every refusal names the line and ends with one of the fixed reasons, whatever bytes the line held:
+// nothing of the line itself is quoted.
 bool EndsWithAReason(std::string_view message)
 {
-    static constexpr std::array<std::string_view, 5> kReasons = {"\" is not an integer", "the text ends before it",
-                                                                 "\" has no ':'", "\" is not id:parent",
-                                                                 "runs past the end of the text"};
+    static constexpr std::array<std::string_view, 6> kReasons = {"): not an integer",
+                                                                 "): the text ends before it",
+                                                                 "): a negative count",
+                                                                 "): the count runs past the end of the text",
+                                                                 "): no ':' between id and parent",
+                                                                 "): not two integers id:parent"};
     for (const auto reason : kReasons)
         if (message.ends_with(reason))
             return message.starts_with("line ");
-    return message.starts_with("line ") && message.find("): negative count -") != std::string_view::npos;
+    return false;
 }
 } // namespace
 

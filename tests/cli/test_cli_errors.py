@@ -71,12 +71,13 @@ class PasswordRefusalTest(CliTestCase):
                 self.assertEqual((code, out, err), (2, "", REJECTED + "\n"))
 
 
-# Bodies behind a sound header that the body reader refuses, with the line it names.
+# Bodies behind a sound header that the body reader refuses, with the line it names and what it
+# expected there; nothing of the line itself is shown.
 UNREADABLE_BODIES = [
-    ([b"1", b"Mail", b"1x0", b"0", b"0", b"0"], "line 3 (id line)"),
-    ([b"1", b"Mail", b"1:0", b"-1", b"0", b"0"], "line 4 (field count): negative count -1"),
-    ([b"2", b"Mail", b"1:0", b"0", b"0", b"0"], "line 1 (section count)"),
-    ([b"1", b"Mail", b"1:0", b"1", b"login", b"alice", b"one", b"0", b"0"], "line 7 (attribute)"),
+    ([b"1", b"Mail", b"1x0", b"0", b"0", b"0"], "line 3 (id line): no ':' between id and parent"),
+    ([b"1", b"Mail", b"1:0", b"-1", b"0", b"0"], "line 4 (field count): a negative count"),
+    ([b"2", b"Mail", b"1:0", b"0", b"0", b"0"], "line 1 (section count): the count runs past the end of the text"),
+    ([b"1", b"Mail", b"1:0", b"1", b"login", b"alice", b"\x1b]0;s3cr3t\x07", b"0", b"0"], "line 7 (attribute): not an integer"),
 ]
 
 
@@ -87,8 +88,7 @@ class UnreadableBodyTest(CliTestCase):
                 with self.subTest(place=place, command=command):
                     db = self.write_file("db.twk", enciphered_basic(body))
                     code, out, err = run_cli([command, db], password("basic"))
-                    self.assertEqual((code, out), (3, ""))
-                    self.assertTrue(err.startswith(REJECTED + ": " + place), err)
+                    self.assertEqual((code, out, err), (3, "", REJECTED + ": " + place + "\n"))
 
     def test_import_over_an_unreadable_body_writes_nothing(self):
         db = self.write_file("db.twk", enciphered_basic(UNREADABLE_BODIES[0][0]))

@@ -1,6 +1,7 @@
 """import refuses malformed or unsound JSON before anything is written."""
 
 import copy
+import json
 import os
 
 import cli_support
@@ -44,7 +45,7 @@ INVALID = [
     (lambda store: store["sections"].__setitem__(1, "Work"), "section 2: must be an object, found string"),
     (put(section(2), "id", 3), 'section 2: "id" must be 2 (ids run 1..N in order), found 3'),
     (put(section(1), "id", 0), 'section 1: "id" must be 1 (ids run 1..N in order), found 0'),
-    (put(section(2), "id", "2"), 'section 2: "id" must be 2 (ids run 1..N in order), found "2"'),
+    (put(section(2), "id", "2"), 'section 2: "id" must be 2 (ids run 1..N in order), found string'),
     (put(section(2), "id", 2.0), 'section 2: "id" must be 2 (ids run 1..N in order), found 2.0'),
     (put(section(1), "parent", 1), 'section 1: "parent" must be 0 (the first section has no earlier one), found 1'),
     (put(section(2), "parent", 2), 'section 2: "parent" must be 0 or an earlier id (0..1), found 2'),
@@ -64,8 +65,8 @@ INVALID = [
     (remove(field(1, 1), "value"), 'section 1, field 1: missing "value"'),
     (put(field(1, 1), "attr", 256), 'section 1, field 1: "attr" must be an integer from 0 to 255, found 256'),
     (put(field(1, 2), "attr", -1), 'section 1, field 2: "attr" must be an integer from 0 to 255, found -1'),
-    (put(field(1, 2), "attr", "1"), 'section 1, field 2: "attr" must be an integer from 0 to 255, found "1"'),
-    (put(field(1, 2), "attr", True), 'section 1, field 2: "attr" must be an integer from 0 to 255, found true'),
+    (put(field(1, 2), "attr", "1"), 'section 1, field 2: "attr" must be an integer from 0 to 255, found string'),
+    (put(field(1, 2), "attr", True), 'section 1, field 2: "attr" must be an integer from 0 to 255, found boolean'),
     (put(field(2, 1), "value", "a\r\nb"), 'section 2, field 1: "value" holds a line break (CR or LF)'),
     (put(field(3, 1), "name", "pin\n"), 'section 3, field 1: "name" holds a line break (CR or LF)'),
     (put(field(3, 1), "hidden", False), 'section 3, field 1: unknown key "hidden"'),
@@ -121,6 +122,47 @@ class JsonValidationTest(CliTestCase):
                 source = self.write_file("store.json", text)
                 self.assert_refused_without_writing(source, "top level: must be an object, found " + found)
                 os.remove(source)
+
+    def test_a_misplaced_value_is_named_by_its_type_not_shown(self):
+        for misplaced, kind in (("hunter2", "string"), (["hunter2"], "array"), ({"pin": "hunter2"}, "object")):
+            with self.subTest(kind=kind):
+                store = copy.deepcopy(vector_json("basic"))
+                put(section(2), "parent", misplaced)(store)
+                source = self.write_json("store.json", store)
+                code, _, err = run_cli(["import", self.path("new.twk"), source], password("basic"))
+                self.assertEqual(code, 1, err)
+                self.assertIn('"parent" must be 0 or an earlier id (0..1), found ' + kind, err)
+                self.assertNotIn("hunter2", err)
+                os.remove(source)
+
+    def test_nesting_deeper_than_the_form_is_refused_before_it_is_built(self):
+        depth = 100_000
+        deep = "[" * depth + "]" * depth
+        sound = json.dumps(vector_json("basic"), ensure_ascii=False)
+        for place, text in (
+            ("whole file", deep),
+            ("as the sections", '{"sections": ' + deep + "}"),
+            ("as an attribute", sound.replace('"attr": 1', '"attr": ' + deep, 1)),
+            ("one level too deep", sound.replace('"attr": 1', '"attr": []', 1)),
+        ):
+            with self.subTest(place=place):
+                self.assertNotEqual(text, sound)
+                source = self.write_file("store.json", text)
+                self.assert_refused_without_writing(
+                    source, "JSON nested deeper than the store's form (at most 5 levels")
+                os.remove(source)
+
+    def test_control_characters_from_the_file_are_escaped(self):
+        store = copy.deepcopy(vector_json("basic"))
+        put(section(1), "\x1b]0;owned\x07\x9b2J", 1)(store)
+        source = self.write_json("store\x1b[2J.json", store)
+        code, _, err = run_cli(["import", self.path("new.twk"), source], password("basic"))
+        self.assertEqual(code, 1, err)
+        self.assertIn("store\\x1b[2J.json: ", err)
+        self.assertIn('unknown key "\\x1b]0;owned\\x07\\xc2\\x9b2J"', err)
+        controls = [c for c in err[:-1] if ord(c) < 0x20 or 0x7F <= ord(c) <= 0x9F]
+        self.assertEqual(controls, [], err)
+        self.assertTrue(err.endswith("\n"))
 
 
 if __name__ == "__main__":

@@ -282,6 +282,46 @@ INSTANTIATE_TEST_SUITE_P(TextLayout, LinesToStoreRejects,
                                            BadBodyCase{"FlagLineMissing", Cut(9), 8}, BadBodyCase{"EmptyBody", {}, 1}),
                          [](const auto& info) { return std::string(info.param.label); });
 
+// A damaged layout can put a stored value where a number or an id line was expected; the message
+// names the line and what was expected there, never the text it found.
+struct QuietCase
+{
+    const char* label;
+    Line line;
+    std::string storedValue;
+    const char* message;
+};
+
+class FormatErrorsQuoteNothing : public ::testing::TestWithParam<QuietCase>
+{
+};
+
+TEST_P(FormatErrorsQuoteNothing, NamingTheLineAndWhatWasExpected)
+{
+    const QuietCase& c = GetParam();
+    tkarts read;
+    try
+    {
+        LinesToStore(Replace(c.line, c.storedValue), read);
+        FAIL() << "no error";
+    }
+    catch (const FormatError& error)
+    {
+        EXPECT_STREQ(error.what(), c.message);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    TextLayout, FormatErrorsQuoteNothing,
+    ::testing::Values(
+        QuietCase{"WordAsAttribute", kAttr, "s3cr3t\x1b]0;owned\a", "line 7 (attribute): not an integer"},
+        QuietCase{"PinAsNegativeFieldCount", kFieldCount, "-4711", "line 4 (field count): a negative count"},
+        QuietCase{"PinAsHugeNotesCount", kNotesCount, "987654",
+                  "line 8 (notes line count): the count runs past the end of the text"},
+        QuietCase{"PasswordAsIdLine", kIdLine, "hunter2", "line 3 (id line): no ':' between id and parent"},
+        QuietCase{"UrlAsIdLine", kIdLine, "https://user:pw@x.example", "line 3 (id line): not two integers id:parent"}),
+    [](const auto& info) { return std::string(info.param.label); });
+
 TEST(LinesToStore, KeepsTheSectionsReadBeforeAFailure)
 {
     tlines lines = OneSectionBody();

@@ -58,42 +58,42 @@ const BadDatabase kBadDatabases[] = {
     {"OnlyZeroBytes", [] { return Bytes(64, '\0'); }, 2, kRejected},
     {"FlippedBitInCheckLine", FlippedBitInCheckLine, 2, kRejected},
     {"NegativeSectionCount", [] { return WithHeader(JoinLines({"-1"})); }, 3,
-     "line 1 (section count): negative count -1"},
+     "line 1 (section count): a negative count"},
     {"HugeSectionCount",
      [] {
          return WithHeader(JoinLines({"2147483647", "a"}));
      },
-     3, "line 1 (section count): count 2147483647 runs past the end of the text"},
+     3, "line 1 (section count): the count runs past the end of the text"},
     {"NegativeFieldCount",
      [] {
          return WithHeader(JoinLines({"1", "a", "1:0", "-1", "0", "1"}));
      },
-     3, "line 4 (field count): negative count -1"},
+     3, "line 4 (field count): a negative count"},
     {"MissingColon",
      [] {
          return WithHeader(JoinLines({"1", "a", "10", "0", "0", "1"}));
      },
-     3, "line 3 (id line): \"10\" has no ':'"},
+     3, "line 3 (id line): no ':' between id and parent"},
     {"TwoColons",
      [] {
          return WithHeader(JoinLines({"1", "a", "1:0:0", "0", "0", "1"}));
      },
-     3, "line 3 (id line): \"1:0:0\" is not id:parent"},
+     3, "line 3 (id line): not two integers id:parent"},
     {"NonNumericId",
      [] {
          return WithHeader(JoinLines({"1", "a", "x:0", "0", "0", "1"}));
      },
-     3, "line 3 (id line): \"x:0\" is not id:parent"},
+     3, "line 3 (id line): not two integers id:parent"},
     {"FieldCountPastTheEnd",
      [] {
          return WithHeader(JoinLines({"1", "a", "1:0", "1000", "n", "v", "0", "0", "1"}));
      },
-     3, "line 4 (field count): count 1000 runs past the end of the text"},
+     3, "line 4 (field count): the count runs past the end of the text"},
     {"NotesCountPastTheEnd",
      [] {
          return WithHeader(JoinLines({"1", "a", "1:0", "0", "5", "x", "1"}));
      },
-     3, "line 5 (notes line count): count 5 runs past the end of the text"},
+     3, "line 5 (notes line count): the count runs past the end of the text"},
     {"PathIsADirectory", nullptr, 1, "Cannot read database file"},
 };
 
