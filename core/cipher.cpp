@@ -146,13 +146,20 @@ std::string DecipherText(std::string_view file, const cipherKey& key)
     return text;
 }
 
-std::string ReadDatabaseText(const std::string& dbPath, const cipherKey& key)
+namespace {
+// Deciphers the whole blocks of raw file bytes where they lie, so a large file is never held twice.
+void DecipherInPlace(std::string& text, const cipherKey& key)
 {
-    // Deciphered where it was read, so a large file is never held twice.
-    std::string text = ReadWholeFile(dbPath, "database file");
     text.resize(text.size() / 8 * 8);
     ApplyCipher(text.data(), text.size(), key);
     DropTrailingZeros(text);
+}
+} // namespace
+
+std::string ReadDatabaseText(const std::string& dbPath, const cipherKey& key)
+{
+    std::string text = ReadRegularFile(dbPath, "database file");
+    DecipherInPlace(text, key);
     return text;
 }
 
@@ -164,6 +171,34 @@ bool CheckHeaderLines(tlines& lines)
     const std::string random = std::move(lines[1]);
     lines.erase(lines.begin(), lines.begin() + 2);
     return check == Md5Hex(random);
+}
+
+bool HeaderCannotMatch(std::string_view beginning)
+{
+    constexpr std::size_t kCheckLength = 32;
+    const auto isDigit = [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); };
+    const std::string_view check = beginning.substr(0, kCheckLength);
+    if (!std::all_of(check.begin(), check.end(), isDigit))
+        return true;
+    if (beginning.size() <= kCheckLength)
+        return false;
+    std::size_t randomStart = kCheckLength + 1;
+    switch (beginning[kCheckLength])
+    {
+    case '\n':
+        break;
+    case '\r':
+        if (beginning.size() == randomStart)
+            return false; // whether an LF belongs to this line break is not known yet
+        if (beginning[randomStart] == '\n')
+            ++randomStart;
+        break;
+    default:
+        return true;
+    }
+    const std::size_t randomEnd = beginning.find_first_of("\r\n", randomStart);
+    return randomEnd != std::string_view::npos &&
+           Md5Hex(beginning.substr(randomStart, randomEnd - randomStart)) != check;
 }
 
 void AddHeaderLines(tlines& lines)
@@ -185,6 +220,30 @@ void WriteDatabaseText(const std::string& dbPath, const tlines& lines, const cip
     ReplaceFileAtomically(dbPath, file, "database file");
 }
 
+namespace {
+// The deciphered body of a refused file is wiped at once: with a wrong key half of every block is still
+// the plain text.
+OpenResult Reject(tlines& lines)
+{
+    for (std::string& line : lines)
+        OPENSSL_cleanse(line.data(), line.size());
+    lines.clear();
+    return OpenResult::Rejected;
+}
+
+// Whole rounds of the key, so the beginning deciphers on its own.
+constexpr std::size_t kHeaderProbeBytes = 64 * 1024;
+
+bool BeginningIsRefused(std::string_view fileBeginning, const cipherKey& key)
+{
+    std::string beginning(fileBeginning.substr(0, fileBeginning.size() / 8 * 8));
+    ApplyCipher(beginning.data(), beginning.size(), key);
+    const bool refused = HeaderCannotMatch(beginning);
+    OPENSSL_cleanse(beginning.data(), beginning.size());
+    return refused;
+}
+} // namespace
+
 OpenResult OpenDatabaseFile(std::string_view password, const std::string& dbPath, cipherKey& key, tlines& lines,
                             bool& modified)
 {
@@ -196,8 +255,14 @@ OpenResult OpenDatabaseFile(std::string_view password, const std::string& dbPath
         modified = true;
         return OpenResult::NewDatabase;
     }
-    std::string text = ReadDatabaseText(dbPath, key);
+    RegularFileReader file(dbPath, "database file");
+    std::string text;
+    file.AppendTo(text, kHeaderProbeBytes);
+    if (BeginningIsRefused(text, key))
+        return Reject(lines);
+    file.AppendTo(text);
+    DecipherInPlace(text, key);
     lines = SplitLines(text);
     OPENSSL_cleanse(text.data(), text.size());
-    return CheckHeaderLines(lines) ? OpenResult::Accepted : OpenResult::Rejected;
+    return CheckHeaderLines(lines) ? OpenResult::Accepted : Reject(lines);
 }

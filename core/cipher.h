@@ -26,6 +26,11 @@ std::string ReadDatabaseText(const std::string& dbPath, const cipherKey& key);
 // A text of fewer than two lines has no header and never matches.
 bool CheckHeaderLines(tlines& lines);
 void AddHeaderLines(tlines& lines);
+// Judges the header from the first deciphered bytes of a file, so that a large file which is no database
+// (or a wrong password) is refused without reading the rest: true when the check line can no longer match
+// whatever follows (it is not 32 lowercase hexadecimal digits and a line break, or a complete random line
+// has another digest). A beginning too short to tell gives false.
+bool HeaderCannotMatch(std::string_view beginning);
 
 // Replaces the database file atomically: the previous file stays whole if anything fails.
 void WriteDatabaseText(const std::string& dbPath, const tlines& lines, const cipherKey& key);
@@ -35,7 +40,7 @@ enum class OpenResult
     Ignored,     // empty password: nothing derived, nothing read
     NewDatabase, // no file at dbPath: any password creates it
     Accepted,    // header matched; `lines` holds the body
-    Rejected,    // wrong password or damaged header
+    Rejected,    // wrong password or damaged header; `lines` is wiped and left empty
 };
 
 // The password's work: derive the key (kept in `key` whatever the outcome), then look at the file.

@@ -5,8 +5,13 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <cstdint>
 #include <filesystem>
+#include <fstream>
+#include <optional>
 #include <string>
+#include <sys/stat.h>
+#include <system_error>
 
 namespace {
 // MD5 digests worked out beside this program (Python's hashlib): of the password, and of the password
@@ -335,6 +340,171 @@ INSTANTIATE_TEST_SUITE_P(
                       ShortFileCase{"AllZeroText", EncipherText(std::string(40, '\0'), DeriveCipherKey("pw"))},
                       ShortFileCase{"OneLine", EncipherText(Md5Hex("x") + "\r\n", DeriveCipherKey("pw"))}),
     [](const auto& info) { return std::string(info.param.label); });
+
+struct BeginningCase
+{
+    const char* label;
+    std::string beginning; // deciphered
+    bool cannotMatch;
+};
+
+class HeaderBeginnings : public ::testing::TestWithParam<BeginningCase>
+{
+};
+
+TEST_P(HeaderBeginnings, AreRefusedOnlyWhenNothingThatFollowsCouldMatch)
+{
+    EXPECT_EQ(HeaderCannotMatch(GetParam().beginning), GetParam().cannotMatch);
+}
+
+const std::string kRandom(96, '7');
+
+INSTANTIATE_TEST_SUITE_P(
+    Cipher, HeaderBeginnings,
+    ::testing::Values(BeginningCase{"Empty", "", false}, BeginningCase{"FewDigits", "0123abc", false},
+                      BeginningCase{"UpperCaseDigit", "0123ABC", true},
+                      BeginningCase{"ZeroByteInTheCheckLine", std::string("0123\0", 5), true},
+                      BeginningCase{"LineBreakInTheCheckLine", "0123\r\n", true},
+                      BeginningCase{"CheckLineUpToTheEnd", Md5Hex(kRandom), false},
+                      BeginningCase{"CheckLineTooLong", Md5Hex(kRandom) + "0", true},
+                      BeginningCase{"LoneCrAtTheEnd", Md5Hex(kRandom) + "\r", false},
+                      BeginningCase{"RandomLineUnfinished", Md5Hex(kRandom) + "\r\n" + kRandom, false},
+                      BeginningCase{"MatchWithCrLf", Md5Hex(kRandom) + "\r\n" + kRandom + "\r\n0", false},
+                      BeginningCase{"MatchWithLf", Md5Hex(kRandom) + "\n" + kRandom + "\n", false},
+                      BeginningCase{"MatchWithCr", Md5Hex(kRandom) + "\r" + kRandom + "\r", false},
+                      BeginningCase{"OtherRandomLine", Md5Hex(kRandom) + "\r\n" + kRandom + "8\r\n", true},
+                      // Read as a lone CR and an empty random line, this would match.
+                      BeginningCase{"CrLfIsOneLineBreak", Md5Hex("") + "\r\n" + kRandom + "\r\n", true},
+                      BeginningCase{"EmptyRandomLine", Md5Hex("") + "\n\n", false}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+// A database file whose header lines end with `lineBreak`, whose random line is `random` and whose check
+// line is its digest unless `check` is given, with a body of `bodyLines` numbered lines.
+std::string LegacyFile(const std::string& lineBreak, const std::string& random, int bodyLines,
+                       const char* check = nullptr)
+{
+    std::string plain = (check ? std::string(check) : Md5Hex(random)) + lineBreak + random + lineBreak;
+    for (int i = 0; i < bodyLines; ++i)
+        plain += "line " + std::to_string(i) + "\r\n";
+    return EncipherText(plain, DeriveCipherKey("pw"));
+}
+
+tlines NumberedLines(int count)
+{
+    tlines lines;
+    for (int i = 0; i < count; ++i)
+        lines.push_back("line " + std::to_string(i));
+    return lines;
+}
+
+struct LargeFileCase
+{
+    const char* label;
+    std::string file;
+    const char* password;
+    OpenResult result;
+};
+
+class LargeFiles : public OpenFixture, public ::testing::WithParamInterface<LargeFileCase>
+{
+};
+
+constexpr int kLargeBody = 20000; // about 230 KiB: the header is judged before the body is read
+
+// Whatever the header is judged on first, the outcome is the one the whole file gives; a refused file
+// leaves nothing of its deciphered text in `lines`.
+TEST_P(LargeFiles, OpenAsTheWholeFileSays)
+{
+    WriteFile(path, GetParam().file);
+    EXPECT_EQ(Open(GetParam().password), GetParam().result);
+    EXPECT_EQ(lines, GetParam().result == OpenResult::Accepted ? NumberedLines(kLargeBody) : tlines{});
+}
+
+const std::string kLongRandom(100 * 1024, 'r'); // runs past the beginning that is judged first
+
+INSTANTIATE_TEST_SUITE_P(
+    Cipher, LargeFiles,
+    ::testing::Values(
+        LargeFileCase{"CrLf", LegacyFile("\r\n", kRandom, kLargeBody), "pw", OpenResult::Accepted},
+        LargeFileCase{"Lf", LegacyFile("\n", kRandom, kLargeBody), "pw", OpenResult::Accepted},
+        LargeFileCase{"Cr", LegacyFile("\r", kRandom, kLargeBody), "pw", OpenResult::Accepted},
+        LargeFileCase{"WrongPassword", LegacyFile("\r\n", kRandom, kLargeBody), "other", OpenResult::Rejected},
+        LargeFileCase{"LongRandomLine", LegacyFile("\r\n", kLongRandom, kLargeBody), "pw", OpenResult::Accepted},
+        LargeFileCase{"LongRandomLineOtherDigest",
+                      LegacyFile("\r\n", kLongRandom, kLargeBody, "0123456789abcdef0123456789abcdef"), "pw",
+                      OpenResult::Rejected}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+TEST_F(OpenFixture, RejectedAttemptLeavesNoDecipheredLines)
+{
+    tlines body{"1", "secret section", "1:0", "0", "0", "0"};
+    AddHeaderLines(body);
+    WriteDatabaseText(path, body, DeriveCipherKey("Secret"));
+    EXPECT_EQ(Open("secret"), OpenResult::Rejected);
+    EXPECT_TRUE(lines.empty());
+}
+
+// Bytes this process has read through system calls so far, as the kernel counts them.
+std::optional<std::uint64_t> BytesReadSoFar()
+{
+    std::ifstream io("/proc/self/io");
+    std::string key;
+    std::uint64_t value = 0;
+    while (io >> key >> value)
+        if (key == "rchar:")
+            return value;
+    return std::nullopt;
+}
+
+TEST_F(OpenFixture, HugeFileThatIsNoDatabaseIsRefusedFromItsBeginning)
+{
+    WriteFile(path, "");
+    std::filesystem::resize_file(path, 200 * 1024 * 1024); // sparse: no disk space is used
+    const auto before = BytesReadSoFar();
+    if (!before)
+        GTEST_SKIP() << "the kernel does not count the bytes a process reads (/proc/self/io)";
+
+    EXPECT_EQ(Open("pw"), OpenResult::Rejected);
+
+    EXPECT_LT(*BytesReadSoFar() - *before, 1024u * 1024u) << "the whole file was read";
+    EXPECT_TRUE(lines.empty());
+}
+
+struct NotRegularCase
+{
+    const char* label;
+    const char* linkTarget; // nothing: a FIFO
+};
+
+class NotRegularDatabases : public OpenFixture, public ::testing::WithParamInterface<NotRegularCase>
+{
+};
+
+// A FIFO would wait for a writer at every press of OK, /dev/zero would fill the memory.
+TEST_P(NotRegularDatabases, AreRefusedAtOnce)
+{
+    if (GetParam().linkTarget)
+        std::filesystem::create_symlink(GetParam().linkTarget, path);
+    else
+        ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    try
+    {
+        Open("pw");
+        FAIL() << "no error";
+    }
+    catch (const std::system_error& error)
+    {
+        EXPECT_EQ(error.code(), std::errc::invalid_argument);
+        EXPECT_NE(std::string(error.what()).find("database file " + path + ", which is not a regular file"),
+                  std::string::npos)
+            << error.what();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cipher, NotRegularDatabases,
+                         ::testing::Values(NotRegularCase{"Fifo", nullptr}, NotRegularCase{"DevZero", "/dev/zero"},
+                                           NotRegularCase{"DevNull", "/dev/null"}),
+                         [](const auto& info) { return std::string(info.param.label); });
 
 TEST(WriteDatabaseText, TwoSavesOfTheSameStoreDiffer)
 {
