@@ -11,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <sys/stat.h>
 #include <system_error>
 #include <vector>
 
@@ -101,11 +102,12 @@ class BadDatabases : public ::testing::TestWithParam<BadDatabase>
 {
 };
 
-// The password goes in on standard input, as the tool reads it.
+// The password goes in on standard input, as the tool reads it. A tool that hangs is stopped, so the
+// test fails instead of waiting for its own time limit.
 ProgramResult RunTool(const std::string& arguments)
 {
     return RunProgram(
-        {"/bin/sh", "-c", std::string("printf '%s\\n' ") + kPassword + " | " TARNWICK_CLI " " + arguments});
+        {"/bin/sh", "-c", std::string("printf '%s\\n' ") + kPassword + " | timeout 60 " TARNWICK_CLI " " + arguments});
 }
 
 TEST_P(BadDatabases, AreRefusedWithTheirReasonAndLeftAlone)
@@ -135,6 +137,46 @@ TEST_P(BadDatabases, AreRefusedWithTheirReasonAndLeftAlone)
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, BadDatabases, ::testing::ValuesIn(kBadDatabases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct NotAFile
+{
+    const char* name;
+    const char* linkTarget; // nothing: a FIFO
+};
+
+class NotRegularDatabaseFiles : public ::testing::TestWithParam<NotAFile>
+{
+};
+
+// A FIFO would keep the tool waiting for a writer, /dev/zero would fill the memory.
+TEST_P(NotRegularDatabaseFiles, AreRefusedAtOnceAndLeftAlone)
+{
+    const TempDir temp;
+    const std::string db = temp.file("db.twk");
+    if (GetParam().linkTarget)
+        std::filesystem::create_symlink(GetParam().linkTarget, db);
+    else
+        ASSERT_EQ(::mkfifo(db.c_str(), 0600), 0);
+    const auto kind = std::filesystem::symlink_status(db).type();
+    WriteFile(temp.file("store.json"), R"({"sections":[]})");
+
+    for (const std::string& command : {"check " + db, "import " + db + " " + temp.file("store.json")})
+    {
+        SCOPED_TRACE(command);
+        const ProgramResult result = RunTool(command);
+        EXPECT_EQ(result.exitCode, 1) << result.output;
+        EXPECT_NE(result.output.find("Cannot read database file " + db + ", which is not a regular file"),
+                  std::string::npos)
+            << result.output;
+        EXPECT_NE(result.output.find(std::strerror(EINVAL)), std::string::npos) << result.output;
+    }
+    EXPECT_EQ(std::filesystem::symlink_status(db).type(), kind);
+    EXPECT_EQ(DirectoryEntries(temp.path()), (std::vector<std::string>{"db.twk", "store.json"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, NotRegularDatabaseFiles,
+                         ::testing::Values(NotAFile{"Fifo", nullptr}, NotAFile{"DevZero", "/dev/zero"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // Only the check line and the random line: accepted, and the store is empty.
