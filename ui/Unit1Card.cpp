@@ -1,9 +1,7 @@
 // Card grid panel: the selected section's fields, view and edit modes, copying a value.
 #include "Unit1.h"
 
-#include "card_cell_look.h"
 #include "card_grid.h"
-#include "secret_clipboard.h"
 #include "ui_Unit1.h"
 
 #include <QMessageBox>
@@ -80,8 +78,7 @@ void TForm1::TreeView1SelectionChanged()
         const tzapkart& field = section.fields[static_cast<std::size_t>(row)];
         grid->SetCellText(row, 0, QString::fromStdString(field.name));
         grid->SetCellText(row, 1, QString::fromStdString(field.value));
-        if (grid->columnCount() > kAttrColumn)
-            grid->SetCellText(row, kAttrColumn, AttrCellText(field.attr));
+        grid->SetRowAttr(row, field.attr);
     }
     // The card always has a current row once it has rows, so copy and delete act on the first field.
     // It is not selected, so the user's first click on it is an ordinary click, not a request to edit.
@@ -109,7 +106,7 @@ void TForm1::ToolButton5Click()
     {
         for (int row = 0; row < grid->rowCount(); ++row)
             if (const tzapkart* field = FieldOfRow(row))
-                grid->SetCellText(row, kAttrColumn, AttrCellText(field->attr));
+                grid->SetRowAttr(row, field->attr);
     }
     grid->setColumnWidth(kAttrColumn, kAttrColumnWidth);
     grid->setHorizontalHeaderItem(kAttrColumn, new QTableWidgetItem(kAttrHeader));
@@ -153,7 +150,7 @@ void TForm1::ToolButton10Click()
     grid->CommitOpenEdit();
     const int row = grid->currentRow();
     if (row >= 0)
-        CopySecretText(grid->CellText(row, 1));
+        grid->CopyValue(row);
 }
 
 void TForm1::StringGrid1DblClick()

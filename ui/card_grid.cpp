@@ -2,6 +2,9 @@
 
 #include "card_cell_look.h"
 #include "card_cell_painter.h"
+#include "secret_clipboard.h"
+#include "secret_editor_guard.h"
+#include "store.h"
 
 #include <QApplication>
 #include <QFocusEvent>
@@ -29,12 +32,17 @@ public:
 };
 
 constexpr int kValueColumn = 1;
+constexpr int kAttrColumn = 2;
+// Kept on the value cell, so it moves with its row when rows are removed.
+constexpr int kRememberedAttrRole = Qt::UserRole + 1;
 } // namespace
 
 CardGrid::CardGrid(QWidget* parent) : QTableWidget(parent)
 {
     setItemPrototype(new CardItem);
     painter_ = new CardCellPainter([this](int row) { return FieldAttr(row); }, this);
+    clipboard_ = new SecretClipboard(this);
+    secretEditor_ = new SecretEditorGuard(*clipboard_, this);
     setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     setSelectionMode(QAbstractItemView::SingleSelection);
@@ -69,9 +77,55 @@ void CardGrid::SetFieldAttrSource(FieldAttrSource source)
     fieldAttr_ = std::move(source);
 }
 
-std::optional<std::uint8_t> CardGrid::FieldAttr(int row) const
+void CardGrid::SetRowAttr(int row, std::uint8_t attr)
+{
+    const QString attrText = AttrCellText(attr);
+    if (columnCount() > kAttrColumn)
+        SetCellText(row, kAttrColumn, attrText);
+    else
+        RememberAttr(row, attrText);
+}
+
+void CardGrid::RememberAttr(int row, const QString& attrCellText)
+{
+    if (!item(row, kValueColumn))
+        setItem(row, kValueColumn, new CardItem);
+    item(row, kValueColumn)->setData(kRememberedAttrRole, attrCellText);
+}
+
+std::optional<std::uint8_t> CardGrid::RememberedAttr(int row) const
+{
+    const QTableWidgetItem* cell = item(row, kValueColumn);
+    const QString text = cell ? cell->data(kRememberedAttrRole).toString() : QString();
+    if (text.isEmpty())
+        return std::nullopt;
+    return static_cast<std::uint8_t>(text.front().unicode() & 0xFF);
+}
+
+std::optional<std::uint8_t> CardGrid::StoreAttr(int row) const
 {
     return fieldAttr_ ? fieldAttr_(row) : std::nullopt;
+}
+
+std::optional<std::uint8_t> CardGrid::FieldAttr(int row) const
+{
+    if (const auto attr = StoreAttr(row))
+        return attr;
+    if (ValueConcealed(RememberedAttr(row)))
+        return kAttrHidden;
+    return std::nullopt;
+}
+
+bool CardGrid::ValueHidden(int row) const
+{
+    const auto attr = StoreAttr(row);
+    const std::uint8_t bits = attr ? *attr : RememberedAttr(row).value_or(0);
+    return (bits & kAttrHidden) != 0;
+}
+
+void CardGrid::CopyValue(int row)
+{
+    clipboard_->Copy(CellText(row, kValueColumn));
 }
 
 bool CardGrid::CellConcealed(int row, int column) const
@@ -91,6 +145,8 @@ void CardGrid::SetCellText(int row, int column, const QString& text)
         cell->setText(text);
     else
         setItem(row, column, new CardItem(text));
+    if (column == kAttrColumn)
+        RememberAttr(row, text);
 }
 
 bool CardGrid::RowHoldsText(int row) const
@@ -106,7 +162,11 @@ bool CardGrid::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event
     const bool started = QTableWidget::edit(index, trigger, event);
     // The current cell may already be another one when the editor closes.
     if (started)
+    {
         editedIndex_ = index;
+        const bool secret = index.column() == kValueColumn && ValueHidden(index.row());
+        secretEditor_->Watch(secret ? qobject_cast<QLineEdit*>(indexWidget(index)) : nullptr);
+    }
     return started;
 }
 
@@ -114,6 +174,7 @@ void CardGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint h
 {
     const QPersistentModelIndex edited = editedIndex_;
     editedIndex_ = QPersistentModelIndex();
+    secretEditor_->Watch(nullptr);
     QTableWidget::closeEditor(editor, hint);
     if (edited.isValid())
         ReportEditingDone(edited.row());

@@ -7,11 +7,13 @@
 #include <optional>
 
 class CardCellPainter;
+class SecretClipboard;
+class SecretEditorGuard;
 
 // The card grid: row 0 of the card is the horizontal header, so card row r is table row r - 1.
 // Adds what the card needs beyond a table: one "editing done" report for finished edits and for
 // the focus leaving the grid, an "entered" report, view and edit modes, owner painting in view
-// mode, and rows appended by moving down in edit mode.
+// mode, rows appended by moving down in edit mode, and values leaving only as marked secrets.
 class CardGrid : public QTableWidget
 {
     Q_OBJECT
@@ -34,9 +36,18 @@ public:
 
     // Where the grid learns the attribute of the field behind a row.
     void SetFieldAttrSource(FieldAttrSource source);
+    // The attribute of the field a row shows: put into the attribute column when the grid has it,
+    // and remembered with the row either way (writing the attribute column remembers it too).
+    void SetRowAttr(int row, std::uint8_t attr);
+    // The attribute the row's value is painted with: the field's while one stands behind the row.
+    // Without one (no section selected, as after a section is deleted) the rows keep what they show,
+    // so a value last shown hidden stays covered; the other looks fall back to the default.
     std::optional<std::uint8_t> FieldAttr(int row) const;
     // Whether the cell shows a value that must stay out of sight.
     bool CellConcealed(int row, int column) const;
+
+    // Puts the row's value on the clipboard, marked as a secret and forgotten after a while.
+    void CopyValue(int row);
 
     QString CellText(int row, int column) const;
     void SetCellText(int row, int column, const QString& text);
@@ -64,11 +75,18 @@ private:
     void FollowFocus(QWidget* now);
     bool HoldsFocus(const QWidget* widget) const;
     void ReportEditingDone(int row);
+    std::optional<std::uint8_t> StoreAttr(int row) const;
+    // The row's value has the hidden bit, in the field behind it or as the row last showed it.
+    bool ValueHidden(int row) const;
+    std::optional<std::uint8_t> RememberedAttr(int row) const;
+    void RememberAttr(int row, const QString& attrCellText);
     bool AppendRowBelowLast();
     bool WithdrawAppendedRow();
 
     FieldAttrSource fieldAttr_;
     CardCellPainter* painter_ = nullptr;
+    SecretClipboard* clipboard_ = nullptr;
+    SecretEditorGuard* secretEditor_ = nullptr;
     QPersistentModelIndex editedIndex_;
     int reportedRow_ = -1;
     int appendedRow_ = -1;

@@ -4,6 +4,7 @@
 #include <QAccessible>
 #include <QClipboard>
 #include <QMimeData>
+#include <QTimer>
 #include <QToolTip>
 
 using CopyAction = std::function<void(const CardPanel&)>;
@@ -57,6 +58,54 @@ private slots:
         QCOMPARE(mime->text(), value);
         QCOMPARE(mime->data(QString::fromLatin1(kPasswordManagerHintType)), QByteArray("secret"));
         QVERIFY(!Marked(panel));
+    }
+
+    // A copied value leaves the clipboard after fifteen seconds (shortened here) and when the window
+    // closes, unless something else was copied since.
+    void aCopiedValueIsForgottenAfterTheDelay()
+    {
+        FormFixture fixture;
+        fixture.WriteDatabase(SampleKarts());
+        fixture.Start();
+        const CardPanel panel = FindCardPanel(fixture);
+        ClickSection(panel, 1);
+        auto* secret = panel.grid->findChild<SecretClipboard*>();
+        QVERIFY(secret);
+        const auto* delay = secret->findChild<QTimer*>();
+        QVERIFY(delay);
+
+        ClickCell(panel, 1, 0);
+        panel.copy->click();
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("s3cr3t"));
+        QVERIFY(delay->isActive());
+        QCOMPARE(delay->intervalAsDuration(), std::chrono::milliseconds(15000));
+        secret->SetForgetDelay(std::chrono::milliseconds(50));
+        QTRY_COMPARE(QGuiApplication::clipboard()->text(), QString());
+        QVERIFY(!Marked(panel));
+    }
+
+    void closingTheWindowForgetsTheCopy_data()
+    {
+        QTest::addColumn<QString>("copiedSince");
+        QTest::addColumn<QString>("left");
+        QTest::newRow("nothing copied since") << QString() << QString();
+        QTest::newRow("the user copied since") << QStringLiteral("mine") << QStringLiteral("mine");
+    }
+    void closingTheWindowForgetsTheCopy()
+    {
+        QFETCH(QString, copiedSince);
+        QFETCH(QString, left);
+        FormFixture fixture;
+        fixture.WriteDatabase(SampleKarts());
+        fixture.Start();
+        const CardPanel panel = FindCardPanel(fixture);
+        ClickSection(panel, 1);
+        DoubleClickCell(panel, 1, 1);
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("s3cr3t"));
+        if (!copiedSince.isEmpty())
+            QGuiApplication::clipboard()->setText(copiedSince);
+        fixture.Close();
+        QCOMPARE(QGuiApplication::clipboard()->text(), left);
     }
 
     void nothingIsCopiedWithoutARow()

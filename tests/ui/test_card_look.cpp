@@ -1,8 +1,14 @@
 #include "card_cell_look.h"
-#include "form_fixture.h"
+#include "test_card_support.h"
+
+#include <QCheckBox>
+#include <QPushButton>
 
 Q_DECLARE_METATYPE(CellLook)
 Q_DECLARE_METATYPE(std::optional<std::uint8_t>)
+
+using CardSteps = std::function<void(FormFixture&, const CardPanel&)>;
+Q_DECLARE_METATYPE(CardSteps)
 
 namespace {
 CellLook Default()
@@ -13,6 +19,40 @@ CellLook Default()
 CellLook Filled(QColor fill, QString text = {}, std::optional<QColor> textColor = std::nullopt, bool underline = false)
 {
     return CellLook{false, fill, std::move(text), textColor, underline};
+}
+
+void DeleteSelectedSection(FormFixture& fixture)
+{
+    AnswerNextModal([](QWidget* box) { PressMessageBoxButton(box, QMessageBox::Yes); });
+    fixture.find<QToolButton>("ToolButton8")->click();
+    QTRY_COMPARE(QApplication::activeModalWidget(), nullptr);
+}
+
+// Ticks "hidden" for the field of `row` in the attributes dialog.
+void HideWithTheDialog(FormFixture& fixture, const CardPanel& panel, int row)
+{
+    AnswerNextModal([](QWidget* dialog) {
+        auto* hidden = dialog->findChild<QCheckBox*>(QStringLiteral("CheckGroup1Item0"));
+        auto* ok = dialog->findChild<QPushButton*>(QStringLiteral("BitBtn1"));
+        QVERIFY2(hidden && ok, "not the attributes dialog");
+        hidden->setChecked(true);
+        ok->click();
+    });
+    ClickCell(panel, row, 2);
+    QTRY_COMPARE(QApplication::activeModalWidget(), nullptr);
+    ActivateAgain(fixture);
+}
+
+// Every pixel inside the cell (its grid lines aside) is the colour of a covered value.
+bool PaintedCovered(const CardGrid* grid, int row)
+{
+    const QImage shot = grid->viewport()->grab().toImage();
+    const QRect inside = grid->visualRect(grid->model()->index(row, 1)).adjusted(2, 2, -2, -2);
+    for (int y = inside.top(); y <= inside.bottom(); ++y)
+        for (int x = inside.left(); x <= inside.right(); ++x)
+            if (shot.pixelColor(x, y) != kHiddenValueFill)
+                return false;
+    return !inside.isEmpty();
 }
 } // namespace
 
@@ -97,6 +137,63 @@ private slots:
         QFETCH(std::optional<std::uint8_t>, fieldAttr);
         QFETCH(QString, letters);
         QCOMPARE(DecideCellLook(2, cellText, fieldAttr), Filled(QColor(204, 204, 204), letters));
+    }
+
+    // The grid keeps the deleted section's rows; a value it showed hidden stays covered, in view mode
+    // and whenever view mode returns, while the other rows keep the default look.
+    void hiddenValuesStayCoveredAfterTheirSectionIsDeleted_data()
+    {
+        QTest::addColumn<int>("section");
+        QTest::addColumn<CardSteps>("steps");
+        QTest::addColumn<int>("hiddenRow");
+        QTest::addColumn<QString>("hiddenValue");
+        QTest::addColumn<int>("plainRow");
+        const auto edit = [](const CardPanel& panel) { panel.edit->click(); };
+        QTest::newRow("deleted in view mode")
+            << 1 << CardSteps([](FormFixture& f, const CardPanel&) { DeleteSelectedSection(f); }) << 1
+            << QStringLiteral("s3cr3t") << 0;
+        QTest::newRow("deleted in edit mode, then back to view mode")
+            << 1 << CardSteps([edit](FormFixture& f, const CardPanel& p) {
+                   edit(p);
+                   DeleteSelectedSection(f);
+                   edit(p);
+               })
+            << 1 << QStringLiteral("s3cr3t") << 0;
+        QTest::newRow("deleted in view mode, through edit mode and back")
+            << 1 << CardSteps([edit](FormFixture& f, const CardPanel& p) {
+                   DeleteSelectedSection(f);
+                   edit(p);
+                   edit(p);
+               })
+            << 1 << QStringLiteral("s3cr3t") << 0;
+        QTest::newRow("hidden with the dialog just before") << 2 << CardSteps([](FormFixture& f, const CardPanel& p) {
+            HideWithTheDialog(f, p, 1);
+            DeleteSelectedSection(f);
+        }) << 1 << QStringLiteral("7") << 0;
+    }
+    void hiddenValuesStayCoveredAfterTheirSectionIsDeleted()
+    {
+        QFETCH(int, section);
+        QFETCH(CardSteps, steps);
+        QFETCH(int, hiddenRow);
+        QFETCH(QString, hiddenValue);
+        QFETCH(int, plainRow);
+        FormFixture fixture;
+        fixture.WriteDatabase(SampleKarts());
+        fixture.Start();
+        const CardPanel panel = FindCardPanel(fixture);
+        ClickSection(panel, section);
+
+        steps(fixture, panel);
+        QCOMPARE(fixture.data().karts.size(), std::size_t{3});
+        QVERIFY(panel.tree->selectedItems().isEmpty());
+        QCOMPARE(panel.grid->columnCount(), 3);
+        QCOMPARE(panel.grid->CellText(hiddenRow, 1), hiddenValue);
+        QVERIFY(panel.grid->CellConcealed(hiddenRow, 1));
+        QVERIFY(PaintedCovered(panel.grid, hiddenRow));
+        QVERIFY(!panel.grid->CellConcealed(plainRow, 1));
+        QVERIFY(!PaintedCovered(panel.grid, plainRow));
+        QCOMPARE(DecideCellLook(1, panel.grid->CellText(plainRow, 1), panel.grid->FieldAttr(plainRow)), Default());
     }
 
     void concealment_data()
