@@ -1,6 +1,8 @@
 #include "cipher.h"
 
 #include "files.h"
+#include "protected_database.h"
+#include "protected_form.h"
 
 #include <algorithm>
 #include <bit>
@@ -212,10 +214,11 @@ void AddHeaderLines(tlines& lines)
     lines.insert(lines.begin(), {Md5Hex(random), random});
 }
 
-void WriteDatabaseText(const std::string& dbPath, const tlines& lines, const cipherKey& key)
+void WriteDatabaseText(const std::string& dbPath, const tlines& lines, const DatabaseKey& key)
 {
     std::string plain = JoinLines(lines);
-    const std::string file = EncipherText(plain, key);
+    const std::string file = key.form() == DatabaseForm::Protected ? SealProtectedText(plain, key.protectedKey())
+                                                                   : EncipherText(plain, key.legacy());
     OPENSSL_cleanse(plain.data(), plain.size());
     ReplaceFileAtomically(dbPath, file, "database file");
 }
@@ -231,6 +234,17 @@ OpenResult Reject(tlines& lines)
     return OpenResult::Rejected;
 }
 
+// Splits a deciphered legacy text into `lines` and wipes it; true when the header lines match.
+bool SplitAndCheck(std::string& text, tlines& lines)
+{
+    lines = SplitLines(text);
+    OPENSSL_cleanse(text.data(), text.size());
+    if (CheckHeaderLines(lines))
+        return true;
+    Reject(lines);
+    return false;
+}
+
 // Whole rounds of the key, so the beginning deciphers on its own.
 constexpr std::size_t kHeaderProbeBytes = 64 * 1024;
 
@@ -244,25 +258,39 @@ bool BeginningIsRefused(std::string_view fileBeginning, const cipherKey& key)
 }
 } // namespace
 
-OpenResult OpenDatabaseFile(std::string_view password, const std::string& dbPath, cipherKey& key, tlines& lines,
-                            bool& modified)
+OpenResult OpenDatabaseFile(std::string_view password, const std::string& dbPath, DatabaseKey& key, tlines& lines,
+                            bool& modified, DatabaseForm newForm)
 {
     if (password.empty())
         return OpenResult::Ignored;
     key = DeriveCipherKey(password);
     if (!PathExists(dbPath))
     {
+        if (newForm == DatabaseForm::Protected)
+            key = DatabaseKey(NewProtectedKey(password));
         modified = true;
         return OpenResult::NewDatabase;
     }
     RegularFileReader file(dbPath, "database file");
     std::string text;
     file.AppendTo(text, kHeaderProbeBytes);
-    if (BeginningIsRefused(text, key))
+    if (HasProtectedMagic(text))
+    {
+        file.AppendTo(text);
+        return OpenProtectedDatabase(password, text, key, lines) ? OpenResult::Accepted : OpenResult::Rejected;
+    }
+    if (BeginningIsRefused(text, key.legacy()))
         return Reject(lines);
     file.AppendTo(text);
-    DecipherInPlace(text, key);
-    lines = SplitLines(text);
-    OPENSSL_cleanse(text.data(), text.size());
-    return CheckHeaderLines(lines) ? OpenResult::Accepted : Reject(lines);
+    DecipherInPlace(text, key.legacy());
+    return SplitAndCheck(text, lines) ? OpenResult::Accepted : OpenResult::Rejected;
+}
+
+bool ReadDatabaseWithKey(const std::string& path, const DatabaseKey& key, tlines& body)
+{
+    std::string file = ReadRegularFile(path, "database file");
+    if (key.form() == DatabaseForm::Protected)
+        return ReadProtectedDatabase(file, key.protectedKey(), body);
+    DecipherInPlace(file, key.legacy());
+    return SplitAndCheck(file, body);
 }

@@ -1,14 +1,10 @@
 #pragma once
 
+#include "database_key.h"
 #include "text_layout.h"
 
-#include <array>
-#include <cstdint>
 #include <string>
 #include <string_view>
-
-// Eight words; only their low 32 bits are ever set. Block b of the file is xored with word b mod 8.
-using cipherKey = std::array<std::uint64_t, 8>;
 
 cipherKey DeriveCipherKey(std::string_view password);
 
@@ -32,8 +28,9 @@ void AddHeaderLines(tlines& lines);
 // has another digest). A beginning too short to tell gives false.
 bool HeaderCannotMatch(std::string_view beginning);
 
-// Replaces the database file atomically: the previous file stays whole if anything fails.
-void WriteDatabaseText(const std::string& dbPath, const tlines& lines, const cipherKey& key);
+// Replaces the database file atomically, in the key's form: the previous file stays whole if anything fails.
+// A protected file gets a fresh nonce at every write and the key's salt and limits.
+void WriteDatabaseText(const std::string& dbPath, const tlines& lines, const DatabaseKey& key);
 
 enum class OpenResult
 {
@@ -44,9 +41,16 @@ enum class OpenResult
 };
 
 // The password's work: derive the key (kept in `key` whatever the outcome), then look at the file.
-// Sets `modified` for a new database. Throws std::system_error when the file cannot be read.
-OpenResult OpenDatabaseFile(std::string_view password, const std::string& dbPath, cipherKey& key, tlines& lines,
-                            bool& modified);
+// The file's form is told by its first bytes; a protected file's key is derived with the salt and
+// limits of its header. With no file, the key is made for `newForm` and `modified` is set.
+// Throws std::system_error when the file cannot be read.
+OpenResult OpenDatabaseFile(std::string_view password, const std::string& dbPath, DatabaseKey& key, tlines& lines,
+                            bool& modified, DatabaseForm newForm = DatabaseForm::Legacy);
+
+// Reads a file written with `key` (same form; for a protected file the same salt and limits), without
+// deriving anything. True with the body in `body` when the key opens it and the header lines match;
+// false, with `body` empty, otherwise. Throws std::system_error when the file cannot be read.
+bool ReadDatabaseWithKey(const std::string& path, const DatabaseKey& key, tlines& body);
 
 // Lowercase hexadecimal MD5 of `data`.
 std::string Md5Hex(std::string_view data);

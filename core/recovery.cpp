@@ -11,7 +11,7 @@ std::string RecoveryFilePath(const DatabasePath& db)
     return db.dbPath + ".unsaved";
 }
 
-void WriteRecoveryFile(const tkarts& karts, const DatabasePath& db, const cipherKey& key)
+void WriteRecoveryFile(const tkarts& karts, const DatabasePath& db, const DatabaseKey& key)
 {
     tlines lines = StoreToLines(karts);
     AddHeaderLines(lines);
@@ -31,21 +31,15 @@ bool NewerThan(const FileIdentity& file, const FileIdentity& other)
 }
 } // namespace
 
-std::optional<RecoveredChanges> ReadRecoveryFile(const DatabasePath& db, const cipherKey& key)
+std::optional<RecoveredChanges> ReadRecoveryFile(const DatabasePath& db, const DatabaseKey& key)
 {
     const std::string path = RecoveryFilePath(db);
     const FileIdentity recovery = IdentifyFile(path);
     if (!recovery.exists || !IsRegularFile(path) || !NewerThan(recovery, IdentifyFile(db.dbPath)))
         return std::nullopt;
-    std::string text = ReadDatabaseText(path, key);
-    RecoveredChanges changes{SplitLines(text), recovery.changedSeconds};
-    OPENSSL_cleanse(text.data(), text.size());
-    if (!CheckHeaderLines(changes.body))
-    {
-        for (std::string& line : changes.body)
-            OPENSSL_cleanse(line.data(), line.size());
+    RecoveredChanges changes{{}, recovery.changedSeconds};
+    if (!ReadDatabaseWithKey(path, key, changes.body))
         return std::nullopt;
-    }
     return changes;
 }
 

@@ -16,7 +16,7 @@
 std::string RecoveryFilePath(const DatabasePath& db);
 
 // Replaces the recovery file atomically with the whole store (mode 0600 when new).
-void WriteRecoveryFile(const tkarts& karts, const DatabasePath& db, const cipherKey& key);
+void WriteRecoveryFile(const tkarts& karts, const DatabasePath& db, const DatabaseKey& key);
 
 struct RecoveredChanges
 {
@@ -26,6 +26,6 @@ struct RecoveredChanges
 
 // The changes left by a session that did not end in order: only a recovery file newer than the
 // database file (or with no database file) that opens with `key`; anything else is left alone.
-std::optional<RecoveredChanges> ReadRecoveryFile(const DatabasePath& db, const cipherKey& key);
+std::optional<RecoveredChanges> ReadRecoveryFile(const DatabasePath& db, const DatabaseKey& key);
 
 void RemoveRecoveryFile(const DatabasePath& db);

@@ -2,15 +2,9 @@
 
 #include "backup.h"
 
-#include <openssl/crypto.h>
 #include <openssl/evp.h>
 #include <memory>
 #include <stdexcept>
-
-ProgramData::~ProgramData()
-{
-    OPENSSL_cleanse(key.data(), sizeof key);
-}
 
 std::string BodyDigest(const tlines& body)
 {
@@ -36,7 +30,7 @@ void RememberOpenedFile(DiskState& disk, const std::string& dbPath, const tlines
     disk.archived.reset();
 }
 
-SaveOutcome SaveDatabase(const tkarts& karts, const DatabasePath& db, const cipherKey& key, DiskState& disk,
+SaveOutcome SaveDatabase(const tkarts& karts, const DatabasePath& db, const DatabaseKey& key, DiskState& disk,
                          const OverwriteQuestion& overwriteChanged)
 {
     tlines lines = StoreToLines(karts);
@@ -64,7 +58,7 @@ SaveOutcome SaveDatabase(const tkarts& karts, const DatabasePath& db, const ciph
     return SaveOutcome::Written;
 }
 
-void SaveDatabase(const tkarts& karts, const DatabasePath& db, const cipherKey& key)
+void SaveDatabase(const tkarts& karts, const DatabasePath& db, const DatabaseKey& key)
 {
     DiskState unknown;
     unknown.opened = IdentifyFile(db.dbPath);

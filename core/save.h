@@ -25,7 +25,7 @@ struct ProgramData
 {
     tkarts karts;
     DatabasePath db;
-    cipherKey key{};
+    DatabaseKey key; // wipes itself when it goes
     tlines lines;
     bool modified = false;
     DiskState disk;
@@ -33,7 +33,6 @@ struct ProgramData
     ProgramData() = default;
     ProgramData(const ProgramData&) = delete;
     ProgramData& operator=(const ProgramData&) = delete;
-    ~ProgramData();
 };
 
 // SHA-256 of the body as JoinLines would lay it out, without building that text.
@@ -56,7 +55,7 @@ using OverwriteQuestion = std::function<bool()>;
 // The save at exit: body lines, header lines, the previous file into the archive ring, then the
 // atomic write with `key`. The first failure throws and ends the sequence; the database file is
 // then either untouched or already fully replaced, never partly written. `disk` follows the file.
-SaveOutcome SaveDatabase(const tkarts& karts, const DatabasePath& db, const cipherKey& key, DiskState& disk,
+SaveOutcome SaveDatabase(const tkarts& karts, const DatabasePath& db, const DatabaseKey& key, DiskState& disk,
                          const OverwriteQuestion& overwriteChanged);
 // A save that knows nothing of the file before it: it archives and replaces whatever is there.
-void SaveDatabase(const tkarts& karts, const DatabasePath& db, const cipherKey& key);
+void SaveDatabase(const tkarts& karts, const DatabasePath& db, const DatabaseKey& key);

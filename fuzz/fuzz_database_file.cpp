@@ -1,6 +1,7 @@
 // Arbitrary bytes as a database file opened with a fixed password: in memory and through the file reader.
 #include "cipher.h"
 #include "fuzz_support.h"
+#include "protected_form.h"
 
 namespace {
 // The password of the reference database "basic", so those files pass the header check as seeds.
@@ -28,18 +29,21 @@ void RequireSavedStoreReopens(const tkarts& karts)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const std::string_view file = AsText(data, size);
+    if (HasProtectedMagic(file))
+        return 0; // the protected form has a target of its own
     tlines lines = SplitLines(DecipherText(file, Key()));
     const bool matched = CheckHeaderLines(lines);
 
     const std::string path = ScratchDir() + "fuzz.twk";
     WriteScratchFile(path, file);
-    cipherKey key{};
+    DatabaseKey key;
     tlines fileLines;
     bool modified = false;
     const OpenResult result = OpenDatabaseFile(kPassword, path, key, fileLines, modified);
     Require(result == (matched ? OpenResult::Accepted : OpenResult::Rejected),
             "the file reader judges the header as the deciphered bytes do");
-    Require(fileLines == lines && key == Key() && !modified, "the file reader gives the same lines and key");
+    Require((matched ? fileLines == lines : fileLines.empty()) && key == Key() && !modified,
+            "the file reader gives the same lines (none when refused) and key");
     if (!matched)
         return 0;
 

@@ -1,5 +1,6 @@
 #include "cipher.h"
 
+#include "reference_databases.h"
 #include "support.h"
 
 #include <gtest/gtest.h>
@@ -120,11 +121,6 @@ TEST(DecipherText, IgnoresATrailingPartialBlock)
         EXPECT_EQ(DecipherText(file + std::string(extra, '\x5a'), key), DecipherText(file, key)) << extra;
 }
 
-std::string Vectors()
-{
-    return TARNWICK_VECTORS;
-}
-
 nlohmann::json ReadJson(const std::string& path)
 {
     return nlohmann::json::parse(ReadFile(path));
@@ -148,15 +144,6 @@ tkarts StoreFromJson(const nlohmann::json& document)
     return karts;
 }
 
-// A variant such as "basic-trailing" shares the password, text and store of its base "basic".
-std::string CompanionFile(const std::string& name, const std::string& suffix)
-{
-    const std::string own = Vectors() + "/" + name + suffix;
-    if (std::filesystem::exists(own))
-        return own;
-    return Vectors() + "/" + name.substr(0, name.rfind('-')) + suffix;
-}
-
 TEST(ReferenceDatabases, OpenWithTheirPasswordToTheirTextAndStore)
 {
     namespace fs = std::filesystem;
@@ -176,7 +163,7 @@ TEST(ReferenceDatabases, OpenWithTheirPasswordToTheirTextAndStore)
         EXPECT_EQ(ReadDatabaseText(entry.path().string(), key), plain);
         EXPECT_EQ(EncipherText(plain, key), file.substr(0, file.size() / 8 * 8));
 
-        cipherKey openedKey{};
+        DatabaseKey openedKey;
         tlines lines;
         bool modified = false;
         ASSERT_EQ(OpenDatabaseFile(password, entry.path().string(), openedKey, lines, modified), OpenResult::Accepted);
@@ -272,7 +259,7 @@ struct OpenFixture : ::testing::Test
 {
     TempDir dir;
     std::string path = dir.file("db.twk");
-    cipherKey key{1, 2, 3, 4, 5, 6, 7, 8};
+    DatabaseKey key{cipherKey{1, 2, 3, 4, 5, 6, 7, 8}};
     tlines lines{"left", "over"};
     bool modified = false;
 

@@ -22,7 +22,7 @@ struct SaveFixture : ::testing::Test
 
     tkarts Reopen(const char* password = "пароль")
     {
-        cipherKey opened{};
+        DatabaseKey opened;
         tlines lines;
         bool modified = false;
         EXPECT_EQ(OpenDatabaseFile(password, db.dbPath, opened, lines, modified), OpenResult::Accepted);
@@ -107,7 +107,7 @@ TEST_F(SaveFixture, ReplacedDatabaseKeepsItsMode)
 // The file on disk as a session would have opened it.
 DiskState OpenedState(SaveFixture& f)
 {
-    cipherKey opened{};
+    DatabaseKey opened;
     tlines body;
     bool modified = false;
     EXPECT_EQ(OpenDatabaseFile("пароль", f.db.dbPath, opened, body, modified), OpenResult::Accepted);

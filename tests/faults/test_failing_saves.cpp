@@ -169,7 +169,7 @@ TEST_P(FailingSaves, ReportTheSystemReasonAndKeepThePreviousFile)
     EXPECT_EQ(after, before) << "files changed, appeared or were left behind";
     if (hadDatabase)
     {
-        cipherKey key{};
+        DatabaseKey key;
         tlines lines;
         bool modified = false;
         ASSERT_EQ(OpenDatabaseFile("fault test", place.db.dbPath, key, lines, modified), OpenResult::Accepted);
@@ -190,7 +190,7 @@ TEST(LongDatabaseName, IsSavedAndReplaced)
     const DatabasePath db = SplitDatabasePath(temp.file(std::string(255, 'n')));
     SaveDatabase(MakeStore(1), db, Key());
     SaveDatabase(MakeStore(2), db, Key());
-    cipherKey key{};
+    DatabaseKey key;
     tlines lines;
     bool modified = false;
     ASSERT_EQ(OpenDatabaseFile("fault test", db.dbPath, key, lines, modified), OpenResult::Accepted);

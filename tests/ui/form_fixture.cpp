@@ -92,7 +92,7 @@ void FormFixture::Close()
 
 tkarts FormFixture::ReadBack() const
 {
-    cipherKey key{};
+    DatabaseKey key;
     tlines lines;
     bool modified = false;
     if (OpenDatabaseFile(kPassword, databasePath(), key, lines, modified) != OpenResult::Accepted)

@@ -164,7 +164,7 @@ private slots:
         QCOMPARE(form.findChild<QLabel*>(QStringLiteral("StatusPanel0"))->text(), QStringLiteral("*"));
         form.show();
         form.close();
-        cipherKey key{};
+        DatabaseKey key;
         tlines lines;
         bool modified = false;
         QCOMPARE(OpenDatabaseFile("пароль", chosen, key, lines, modified), OpenResult::Accepted);
