@@ -1,5 +1,6 @@
 #include "bench_data.h"
 
+#include "protected_form.h"
 #include "store_generator.h"
 #include "text_layout.h"
 
@@ -47,6 +48,12 @@ const std::string& BodyText(std::size_t sectionCount)
 const cipherKey& BenchKey()
 {
     static const cipherKey key = DeriveCipherKey(kBenchPassword);
+    return key;
+}
+
+const DatabaseKey& BenchProtectedKey()
+{
+    static const DatabaseKey key{NewProtectedKey(kBenchPassword)};
     return key;
 }
 

@@ -30,6 +30,8 @@ const tkarts& Store(std::size_t sectionCount);
 // The body text of that store, as the open path finds it after reading and the save path makes it.
 const std::string& BodyText(std::size_t sectionCount);
 const cipherKey& BenchKey();
+// A protected key of the bench password with the limits a new protected database gets, derived once.
+const DatabaseKey& BenchProtectedKey();
 
 // Hands freed memory back to the system, with the timer paused. The program opens and saves once per
 // run; called first in each repetition, it makes the repetition start like that single run instead of

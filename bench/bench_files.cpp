@@ -3,6 +3,7 @@
 #include "bench_data.h"
 
 #include "backup.h"
+#include "protected_form.h"
 #include "save.h"
 
 #include <sys/stat.h>
@@ -16,16 +17,18 @@ std::int64_t FileSize(const std::string& path)
     return ::stat(path.c_str(), &info) == 0 ? static_cast<std::int64_t>(info.st_size) : 0;
 }
 
-void Open(benchmark::State& state)
+// The password dialog's work for a file in the form of `fileKey`: key derivation, reading, deciphering or
+// opening the seal, the header check, then the body into the store.
+void OpenFileOfKey(benchmark::State& state, const DatabaseKey& fileKey)
 {
     TempDir dir;
     const DatabasePath db = dir.Database();
-    SaveDatabase(Store(SectionCount(state)), db, BenchKey());
+    SaveDatabase(Store(SectionCount(state)), db, fileKey);
     tkarts karts;
     for (auto _ : state)
     {
         StartLikeAFreshRun(state, &karts);
-        cipherKey key{};
+        DatabaseKey key;
         tlines lines;
         bool modified = false;
         if (OpenDatabaseFile(kBenchPassword, db.dbPath, key, lines, modified) != OpenResult::Accepted)
@@ -37,6 +40,24 @@ void Open(benchmark::State& state)
         lines = tlines();
     }
     state.SetBytesProcessed(state.iterations() * FileSize(db.dbPath));
+}
+
+void Open(benchmark::State& state)
+{
+    OpenFileOfKey(state, BenchKey());
+}
+
+void OpenProtected(benchmark::State& state)
+{
+    OpenFileOfKey(state, BenchProtectedKey());
+}
+
+// Argon2id alone, the fixed part of opening a protected file whatever its size.
+void ProtectedKeyDerivation(benchmark::State& state)
+{
+    const ProtectedKey& key = BenchProtectedKey().protectedKey();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(DeriveProtectedKey(kBenchPassword, key.salt, key.opsLimit, key.memLimitKiB));
 }
 
 // The exit work, with the previous file deflated into the archive ring.
@@ -85,6 +106,9 @@ void Backup(benchmark::State& state)
 void RegisterFileBenchmarks(const BenchPlan& plan)
 {
     plan.Apply(benchmark::RegisterBenchmark("open", Open));
+    // About half a second each: a few iterations are enough and keep the run short.
+    plan.Apply(benchmark::RegisterBenchmark("open_protected", OpenProtected), 5);
+    plan.Apply(benchmark::RegisterBenchmark("protected_key_derivation", ProtectedKeyDerivation), 5);
     plan.Apply(benchmark::RegisterBenchmark("save", Save));
     plan.Apply(benchmark::RegisterBenchmark("save_without_backup", SaveWithoutBackup));
     plan.Apply(benchmark::RegisterBenchmark("backup", Backup));

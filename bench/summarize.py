@@ -11,6 +11,7 @@ from collections import defaultdict
 MIN_SHARE_OF_MEMCPY = 0.5
 MIN_TEXT_RATE = 150e6  # bytes per second of database text
 MAX_GROWTH_PER_TENFOLD = 12
+MAX_PROTECTED_OPEN_FACTOR = 2  # times the legacy open, on top of the key derivation
 TEXT_PATHS = ("open_path", "save_path", "save_without_backup", "open")
 WALL_TIMED = ("delete_first", "delete_middle", "save", "save_without_backup", "backup")
 
@@ -73,6 +74,16 @@ def main():
             raw = bench["bytes_per_second"] / runs["memcpy"][count]["bytes_per_second"]
             verdicts.append((f"{name} at {count}: {share:.0%} of {baseline} ({raw:.0%} of memcpy)",
                              share >= MIN_SHARE_OF_MEMCPY))
+    # Opening a protected file may cost its key derivation plus twice the legacy open.
+    for count, bench in sorted(runs.get("open_protected", {}).items()):
+        derivation = runs.get("protected_key_derivation", {}).get(count)
+        legacy = runs.get("open", {}).get(count)
+        if not derivation or not legacy:
+            continue
+        budget = ms(derivation, "cpu_time") + MAX_PROTECTED_OPEN_FACTOR * ms(legacy, "cpu_time")
+        verdicts.append((f"open_protected at {count}: {ms(bench, 'cpu_time'):.0f} ms, at most {budget:.0f} ms (key "
+                         f"derivation {ms(derivation, 'cpu_time'):.0f} ms + {MAX_PROTECTED_OPEN_FACTOR}× open)",
+                         ms(bench, "cpu_time") <= budget))
     for name in TEXT_PATHS:
         for count, bench in sorted(runs.get(name, {}).items()):
             verdicts.append((f"{name} at {count}: {bench['bytes_per_second'] / 1e6:.0f} MB/s",
