@@ -37,7 +37,7 @@ FUZZ_SECONDS ?= 60
 fuzz: deps
 	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=Release -DTARNWICK_WERROR=$(WERROR) \
 		-DTARNWICK_SANITIZE=ON -DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link
-	cmake --build $(FUZZ_BUILD) -j$(JOBS) --target fuzz_text_layout fuzz_database_file fuzz_settings fuzz_store_json
+	cmake --build $(FUZZ_BUILD) -j$(JOBS) --target fuzz_text_layout fuzz_database_file fuzz_protected_file fuzz_settings fuzz_store_json
 	fuzz/run-fuzzers $(FUZZ_BUILD) $(FUZZ_SECONDS)
 
 # The whole test suite built with AddressSanitizer and UndefinedBehaviorSanitizer. Warnings are not errors
