@@ -4,10 +4,14 @@
 
 #include <stdexcept>
 
+ProtectedKey::~ProtectedKey()
+{
+    sodium_memzero(key.data(), key.size());
+}
+
 DatabaseKey::~DatabaseKey()
 {
     sodium_memzero(legacy_.data(), sizeof legacy_);
-    sodium_memzero(protected_.key.data(), protected_.key.size());
 }
 
 const cipherKey& DatabaseKey::legacy() const

@@ -15,13 +15,16 @@ enum class DatabaseForm
 };
 
 // The Argon2id output for one password, with the salt and limits it came from: everything needed to
-// write the same header again, so a save never derives the key a second time.
+// write the same header again, so a save never derives the key a second time. Every copy, temporaries
+// included, wipes its key when it goes.
 struct ProtectedKey
 {
     std::array<unsigned char, 32> key{};
     std::array<unsigned char, 16> salt{};
     std::uint32_t opsLimit = 0;
     std::uint32_t memLimitKiB = 0;
+
+    ~ProtectedKey();
 };
 
 // The key a database was opened with, in the form it was opened in; a save writes that form again.

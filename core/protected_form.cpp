@@ -12,7 +12,7 @@ using Nonce = std::array<unsigned char, 24>;
 
 static_assert(Salt{}.size() == crypto_pwhash_SALTBYTES);
 static_assert(Nonce{}.size() == crypto_aead_xchacha20poly1305_ietf_NPUBBYTES);
-static_assert(ProtectedKey{}.key.size() == crypto_aead_xchacha20poly1305_ietf_KEYBYTES);
+static_assert(std::tuple_size_v<decltype(ProtectedKey::key)> == crypto_aead_xchacha20poly1305_ietf_KEYBYTES);
 static_assert(kProtectedTagSize == crypto_aead_xchacha20poly1305_ietf_ABYTES);
 
 // Offsets of the header fields; the layout table in docs/protected-format.md lists the same.
