@@ -50,3 +50,16 @@ test-asan: deps
 	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Release -DTARNWICK_WERROR=OFF -DTARNWICK_SANITIZE=ON $(CMAKE_FLAGS)
 	cmake --build $(ASAN_BUILD) -j$(JOBS)
 	cd $(ASAN_BUILD) && QT_QPA_PLATFORM=offscreen $(SANITIZER_ENV) ctest --output-on-failure -j$(JOBS) --timeout 900
+
+# The two programs with their menu entry, icon, AppStream data and manual pages under PREFIX; DESTDIR stages
+# them in another folder first, as packagers do (`make install PREFIX=/usr DESTDIR=/tmp/stage`).
+PREFIX ?= /usr/local
+.PHONY: install package
+install: configure
+	cmake --build "$(BUILD)" -j$(JOBS) --target tarnwick tarnwick-cli
+	DESTDIR="$(DESTDIR)" cmake --install "$(BUILD)" --prefix "$(PREFIX)"
+
+# A Debian package of the same files under /usr, made in $(BUILD)/package/ (no root needed).
+package: configure
+	cmake --build "$(BUILD)" -j$(JOBS) --target tarnwick tarnwick-cli
+	cd "$(BUILD)" && cpack -G DEB

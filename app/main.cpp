@@ -1,20 +1,44 @@
 #include "Unit1.h"
 #include "error_report.h"
 #include "process_hardening.h"
+#include "program_folders.h"
 #include "termination_signals.h"
 
 #include <QFile>
+#include <QStandardPaths>
+#include <exception>
+
+namespace {
+std::string FolderPath(const QString& folder)
+{
+    return QFile::encodeName(folder).toStdString();
+}
+} // namespace
 
 int main(int argc, char* argv[])
 {
     HardenProcess();
     TApplication::setApplicationName(QStringLiteral("Tarnwick"));
+    TApplication::setDesktopFileName(QStringLiteral(TARNWICK_APP_ID));
     TApplication application(argc, argv);
     TerminationSignals terminationSignals;
 
+    ProgramFolders folders;
+    try
+    {
+        folders =
+            ChooseProgramFolders(FolderPath(TApplication::applicationDirPath()) + "/",
+                                 FolderPath(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)),
+                                 FolderPath(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)));
+    }
+    catch (const std::exception& error)
+    {
+        ShowErrorReport(nullptr, QString::fromLocal8Bit(error.what()) +
+                                     QStringLiteral("\nThe program ends without reading or writing anything."));
+        return 1;
+    }
     ProgramData data;
-    const std::string exeDir = QFile::encodeName(TApplication::applicationDirPath()).toStdString() + "/";
-    TForm1 form(data, exeDir);
+    TForm1 form(data, folders.settingsDir, folders.databaseDir);
     terminationSignals.SetMainWindow(&form);
     form.show();
     return application.exec();

@@ -21,8 +21,8 @@ const QString kErrorCaption = QStringLiteral("Ошибка");
 const QString kBadFileText = QStringLiteral("Неверный пароль или файл повреждён");
 
 // The first run's choice: an existing file or a new name (".twk" added when it has no extension);
-// without a choice the database is "my.twk" beside the executable.
-std::string ChooseDatabaseFile(QWidget* parent, const std::string& exeDir)
+// without a choice the database is "my.twk" in `databaseDir`, where the dialog opens.
+std::string ChooseDatabaseFile(QWidget* parent, const std::string& databaseDir)
 {
     QFileDialog dialog(parent, QStringLiteral("Укажите файл базы паролей или напишите новое имя"));
     dialog.setObjectName(QStringLiteral("OpenDialog1"));
@@ -32,15 +32,20 @@ std::string ChooseDatabaseFile(QWidget* parent, const std::string& exeDir)
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setNameFilters({QStringLiteral("Tarnwick (*.twk)"), QStringLiteral("Все файлы (*.*)")});
     dialog.setDefaultSuffix(QStringLiteral("twk"));
-    dialog.setDirectory(QFile::decodeName(QByteArray::fromStdString(exeDir)));
+    dialog.setDirectory(QFile::decodeName(QByteArray::fromStdString(databaseDir)));
     if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
         return QFile::encodeName(dialog.selectedFiles().constFirst()).toStdString();
-    return exeDir + "my.twk";
+    return databaseDir + "my.twk";
 }
 } // namespace
 
-TForm1::TForm1(ProgramData& data, std::string exeDir, QWidget* parent)
-    : QMainWindow(parent), data_(data), exeDir_(std::move(exeDir)), ui(std::make_unique<Ui::TForm1>())
+TForm1::TForm1(ProgramData& data, const std::string& exeDir, QWidget* parent) : TForm1(data, exeDir, exeDir, parent)
+{
+}
+
+TForm1::TForm1(ProgramData& data, std::string settingsDir, std::string databaseDir, QWidget* parent)
+    : QMainWindow(parent), data_(data), settingsDir_(std::move(settingsDir)), databaseDir_(std::move(databaseDir)),
+      ui(std::make_unique<Ui::TForm1>())
 {
     ui->setupUi(this);
     StatusPanel0 = new QLabel(this);
@@ -136,15 +141,15 @@ WindowSizes TForm1::CurrentSizes() const
 void TForm1::FormCreate()
 {
     data_.lines.clear();
-    if (SettingsFileExists(exeDir_))
+    if (SettingsFileExists(settingsDir_))
     {
-        ReadSettings(exeDir_, data_.db, [this](int index, std::int32_t value) { ApplySize(index, value); });
+        ReadSettings(settingsDir_, data_.db, [this](int index, std::int32_t value) { ApplySize(index, value); });
     }
     else
     {
-        CreateSettingsFile(exeDir_);
-        data_.db = SplitDatabasePath(ChooseDatabaseFile(this, exeDir_));
-        CreateSettings(exeDir_, data_.db);
+        CreateSettingsFile(settingsDir_);
+        data_.db = SplitDatabasePath(ChooseDatabaseFile(this, databaseDir_));
+        CreateSettings(settingsDir_, data_.db);
     }
 
     {
@@ -221,7 +226,7 @@ bool TForm1::FormDestroy()
 {
     try
     {
-        WriteSettings(exeDir_, data_.db, CurrentSizes());
+        WriteSettings(settingsDir_, data_.db, CurrentSizes());
         if (data_.modified)
             SaveDatabase(data_.karts, data_.db, data_.key);
         return true;

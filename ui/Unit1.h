@@ -22,8 +22,11 @@ class TForm1 : public QMainWindow
 
 public:
     // Runs the whole start-up (settings, first-run choice, password dialog, loading) before returning.
-    // `exeDir` is the directory holding the settings file, with a trailing separator.
-    TForm1(ProgramData& data, std::string exeDir, QWidget* parent = nullptr);
+    // `settingsDir` holds the settings file; `databaseDir` is where the first-run file dialog opens and
+    // where "my.twk" goes when it is cancelled. Both end with a separator.
+    TForm1(ProgramData& data, std::string settingsDir, std::string databaseDir, QWidget* parent = nullptr);
+    // A portable copy: everything in the executable's directory `exeDir`.
+    TForm1(ProgramData& data, const std::string& exeDir, QWidget* parent = nullptr);
     ~TForm1() override;
 
     void MarkModified();
@@ -79,7 +82,8 @@ private:
     WindowSizes CurrentSizes() const;
 
     ProgramData& data_;
-    const std::string exeDir_;
+    const std::string settingsDir_;
+    const std::string databaseDir_;
     std::unique_ptr<Ui::TForm1> ui;
     QLabel* StatusPanel0 = nullptr;
     bool exitWorkAttached_ = true;
