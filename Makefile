@@ -1,25 +1,35 @@
-# Entry points: `make run` and `make test` do all the set-up on a fresh Debian 12 machine.
+# Entry points. Once, as root: `make deps` (installs the Debian packages); then, as yourself: `make run`, `make test`.
 BUILD ?= build
 JOBS ?= 2
 WERROR := $(if $(CI),ON,OFF)
 CMAKE_FLAGS ?=
+# `make run` starts a copy installed here, so its settings file and database outlive the build folder.
+RUN_PREFIX ?= $(HOME)/.local/share/tarnwick-run
 
-.PHONY: deps configure build run test bench format fuzz test-asan
+.PHONY: deps configure build display run test bench format fuzz test-asan
 
 deps:
 	@scripts/install-deps
 
 configure: deps
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DTARNWICK_WERROR=$(WERROR) $(CMAKE_FLAGS)
+	cmake -S . -B "$(BUILD)" -DCMAKE_BUILD_TYPE=Release -DTARNWICK_WERROR=$(WERROR) $(CMAKE_FLAGS)
 
 build: configure
-	cmake --build $(BUILD) -j$(JOBS)
+	cmake --build "$(BUILD)" -j$(JOBS)
 
-run: build
-	$(BUILD)/app/tarnwick
+# Checked before anything is built: without a display the program could only abort.
+display:
+	@$(if $(DISPLAY)$(WAYLAND_DISPLAY),:,$(error make run needs a display: neither DISPLAY nor WAYLAND_DISPLAY is set))
+
+# Only the two programs are built; the installed copy keeps its files beside itself, in a folder only you can read.
+run: display configure
+	cmake --build "$(BUILD)" -j$(JOBS) --target tarnwick tarnwick-cli
+	mkdir -p -m 700 "$(RUN_PREFIX)"
+	cmake --install "$(BUILD)" --prefix "$(RUN_PREFIX)" > /dev/null
+	"$(RUN_PREFIX)/bin/tarnwick"
 
 test: build
-	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j$(JOBS) --timeout 600
+	cd "$(BUILD)" && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j$(JOBS) --timeout 600
 
 # Every benchmark at 10 000 and 100 000 sections (the figures also in $(BUILD)/bench.json), the summary
 # against the performance targets, then the peak memory of the real program with a large database open.
@@ -44,12 +54,12 @@ fuzz: deps
 # here: the sanitizers make GCC report false "maybe-uninitialized" in its own headers; the normal build checks them.
 ASAN_BUILD ?= build-asan
 SANITIZER_ENV := ASAN_OPTIONS=detect_leaks=1:check_initialization_order=1:strict_init_order=1:detect_stack_use_after_return=1 \
-	LSAN_OPTIONS=suppressions=$(CURDIR)/tests/faults/lsan-suppressions.txt:print_suppressions=0 \
+	LSAN_OPTIONS="suppressions='$(CURDIR)/tests/faults/lsan-suppressions.txt':print_suppressions=0" \
 	UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 test-asan: deps
-	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Release -DTARNWICK_WERROR=OFF -DTARNWICK_SANITIZE=ON $(CMAKE_FLAGS)
-	cmake --build $(ASAN_BUILD) -j$(JOBS)
-	cd $(ASAN_BUILD) && QT_QPA_PLATFORM=offscreen $(SANITIZER_ENV) ctest --output-on-failure -j$(JOBS) --timeout 900
+	cmake -S . -B "$(ASAN_BUILD)" -DCMAKE_BUILD_TYPE=Release -DTARNWICK_WERROR=OFF -DTARNWICK_SANITIZE=ON $(CMAKE_FLAGS)
+	cmake --build "$(ASAN_BUILD)" -j$(JOBS)
+	cd "$(ASAN_BUILD)" && QT_QPA_PLATFORM=offscreen $(SANITIZER_ENV) ctest --output-on-failure -j$(JOBS) --timeout 900
 
 # The two programs with their menu entry, icon, AppStream data and manual pages under PREFIX; DESTDIR stages
 # them in another folder first, as packagers do (`make install PREFIX=/usr DESTDIR=/tmp/stage`).

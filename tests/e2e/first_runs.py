@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """The real program in a virtual X display, driven like a user.
 
-Run 1 (with a window manager): first run, the file dialog is cancelled, a new password is typed,
-the window is closed through the window manager. Run 2 (no window manager): the database opens with
+Run 1 (with a window manager): first run, the file dialog is cancelled, a new password is typed
+twice, the window is closed through the window manager. Run 2 (no window manager): the database opens with
 that password and the program is ended by SIGTERM. Run 3: SIGTERM while the password dialog is open.
 Each run checks what the program left on disk.
 """
@@ -44,6 +44,16 @@ def start_xvfb():
             return xvfb, f":{display}"
         xvfb.wait(timeout=WAIT)
     raise Failure("no free display for Xvfb")
+
+
+def private_home(folder):
+    """A home and XDG folders inside `folder`, so neither the window manager nor Qt writes into the user's."""
+    home = os.path.join(folder, "home")
+    places = dict(HOME=home, XDG_CONFIG_HOME=os.path.join(home, "config"), XDG_CACHE_HOME=os.path.join(home, "cache"),
+                  XDG_DATA_HOME=os.path.join(home, "data"), XDG_RUNTIME_DIR=os.path.join(home, "runtime"))
+    for place in places.values():
+        os.makedirs(place, mode=0o700, exist_ok=True)
+    return places
 
 
 def run(env, *command, stdin=None):
@@ -101,8 +111,8 @@ def check_database(env, cli, path):
     expect(output.startswith("sections: "), f"unexpected check output: {output!r}")
 
 
-def enter_password(env, with_wm):
-    dialog = wait_for_window(env, "^Введите пароль$")
+def enter_password(env, with_wm, title="^Введите пароль$"):
+    dialog = wait_for_window(env, title)
     focus(env, dialog, with_wm)
     run(env, "xdotool", "type", "--delay", "60", PASSWORD)
     run(env, "xdotool", "key", "Return")
@@ -121,6 +131,7 @@ def first_run(env, folder, program, cli, screenshot):
         focus(env, files, True)
         run(env, "xdotool", "key", "Escape")
         enter_password(env, True)
+        enter_password(env, True, "^Повторите пароль$")  # a new database's password is typed twice
         window = wait_for_window(env, "^Tarnwick$")
         database = os.path.join(folder, "my.twk")
         expected = (database + "\r\n240\r\n400\r\n160\r\n79\r\n79\r\n").encode()
@@ -181,7 +192,7 @@ def main():
         program = os.path.join(folder, "tarnwick")
         shutil.copy2(args.program, program)
         xvfb, display = start_xvfb()
-        env = dict(os.environ, DISPLAY=display, QT_QPA_PLATFORM="xcb", LC_ALL="C.UTF-8")
+        env = dict(os.environ, DISPLAY=display, QT_QPA_PLATFORM="xcb", LC_ALL="C.UTF-8", **private_home(folder))
         env.pop("XDG_CURRENT_DESKTOP", None)
         # With the Cyrillic letters in the first group xdotool need not remap a spare key for each of
         # them; typed fast, such remapped letters were sometimes lost.

@@ -1,7 +1,8 @@
 """Secrets never reach a core file: the running programs have no core size and are not dumpable.
 
 Each program is started with core files allowed (the test raises the limit first, so a program that
-forgot to harden itself is caught) and left waiting: the command-line tool on its password, the
+forgot to harden itself is caught) and left waiting: the command-line tool at its password prompt (its
+standard input and error are a pseudo-terminal, so it prints the prompt once it is ready to read), the
 program itself offscreen in its first-run file dialog. Then, from outside:
 - /proc/PID/limits must say "Max core file size" 0 for both the soft and the hard limit;
 - the process must not be dumpable. A non-dumpable process's /proc/PID files belong to root, so the
@@ -9,12 +10,17 @@ program itself offscreen in its first-run file dialog. Then, from outside:
   /proc/PID/status must then be root, not that user.
 A control process (cat) started the same way must show the opposite, so both observations can fail.
 
+The programs run from copies in a folder of that user's own: the build folder may be closed to it (a
+checkout under /root is).
+
 Run as `python3 test_no_core_dumps.py --cli PATH [--gui PATH]`.
 """
 
 import argparse
 import os
+import pty
 import resource
+import select
 import shutil
 import subprocess
 import sys
@@ -22,6 +28,8 @@ import tempfile
 import time
 
 NOBODY = 65534
+WAIT = 60  # seconds for a program to be up and waiting
+PASSWORD_PROMPT = "Пароль: ".encode("utf-8")
 
 
 def run_as():
@@ -56,22 +64,23 @@ def process_uid(pid):
     raise AssertionError(f"/proc/{pid}/status has no Uid")
 
 
-def wait_until(condition, what, seconds=60):
-    deadline = time.monotonic() + seconds
+def wait_until(condition, what, process):
+    deadline = time.monotonic() + WAIT
     while not condition():
+        if process.poll() is not None:
+            raise AssertionError(f"{what}: the process ended with status {process.returncode} instead")
         if time.monotonic() > deadline:
             raise AssertionError("timed out waiting for " + what)
         time.sleep(0.05)
 
 
-def blocked_in_read(pid):
-    """The process sleeps in read(2) (system call 0 on x86-64, 63 on arm64)."""
+def sleeping(pid):
+    """The process sleeps (state S in /proc/PID/stat, which anyone may read), as cat does in its read."""
     try:
-        with open(f"/proc/{pid}/syscall") as f:
-            number = f.read().split()[0]
+        with open(f"/proc/{pid}/stat") as f:
+            return f.read().rsplit(")", 1)[1].split()[0] == "S"
     except (OSError, IndexError):
         return False
-    return number in ("0", "63")
 
 
 def observe(pid):
@@ -95,9 +104,12 @@ def check_hardened(name, pid):
     return failures
 
 
-def start(argv, cwd, env=None):
-    return subprocess.Popen(argv, cwd=cwd, env=env, stdin=subprocess.PIPE, stdout=subprocess.DEVNULL,
-                            stderr=subprocess.DEVNULL, preexec_fn=prepare_child)
+def start(argv, cwd, env=None, terminal=None):
+    """Starts `argv` as the test user; `terminal`, if given, is its standard input and error."""
+    stdin = terminal if terminal is not None else subprocess.PIPE
+    stderr = terminal if terminal is not None else subprocess.DEVNULL
+    return subprocess.Popen(argv, cwd=cwd, env=env, stdin=stdin, stdout=subprocess.DEVNULL, stderr=stderr,
+                            preexec_fn=prepare_child)
 
 
 def stop(process):
@@ -109,7 +121,7 @@ def control(folder):
     """cat, started the same way, must look unhardened, or the observations prove nothing."""
     process = start(["cat"], folder)
     try:
-        wait_until(lambda: blocked_in_read(process.pid), "cat to wait for input")
+        wait_until(lambda: sleeping(process.pid), "cat to wait for input", process)
         limits, dumpable = observe(process.pid)
     finally:
         stop(process)
@@ -117,31 +129,68 @@ def control(folder):
         raise AssertionError(f"the control process looks hardened too ({limits}, dumpable {dumpable})")
 
 
-def check_cli(binary, folder):
+def read_until(terminal, wanted, process):
+    """What the program wrote to its terminal, up to and including `wanted`."""
+    seen = b""
+    deadline = time.monotonic() + WAIT
+    while wanted not in seen:
+        left = deadline - time.monotonic()
+        if left <= 0:
+            raise AssertionError(f"timed out waiting for the prompt {wanted!r}; the terminal shows {seen!r}")
+        if select.select([terminal], [], [], left)[0]:
+            try:
+                chunk = os.read(terminal, 4096)
+            except OSError:  # the program closed its end of the terminal
+                chunk = b""
+            if not chunk:
+                process.wait(timeout=WAIT)
+                raise AssertionError(f"ended with status {process.returncode} before the prompt: {seen!r}")
+            seen += chunk
+    return seen
+
+
+def check_cli(program, folder):
     database = os.path.join(folder, "db.twk")
     with open(database, "wb") as f:
         f.write(b"\0" * 16)
-    os.chmod(database, 0o644)
-    process = start([binary, "check", database], folder)  # standard input stays open: it waits for the password
+    os.chown(database, run_as(), -1)
+    terminal, program_side = pty.openpty()
     try:
-        wait_until(lambda: blocked_in_read(process.pid), "tarnwick-cli to ask for the password")
-        return check_hardened("tarnwick-cli", process.pid)
+        process = start([program, "check", database], folder, terminal=program_side)
+        os.close(program_side)
+        program_side = None
+        try:
+            read_until(terminal, PASSWORD_PROMPT, process)
+            return check_hardened("tarnwick-cli", process.pid)
+        finally:
+            stop(process)
     finally:
-        stop(process)
+        os.close(terminal)
+        if program_side is not None:
+            os.close(program_side)
 
 
-def check_gui(binary, folder):
-    # The settings file goes beside the executable, so the program runs from a copy in its own folder.
-    program = os.path.join(folder, "tarnwick")
-    shutil.copy2(binary, program)
-    env = dict(os.environ, QT_QPA_PLATFORM="offscreen", HOME=folder, XDG_RUNTIME_DIR=folder)
+def check_gui(program, folder):
+    # A copy in a folder its user may write to keeps its settings file beside itself.
+    env = dict(os.environ, QT_QPA_PLATFORM="offscreen", HOME=folder, XDG_RUNTIME_DIR=folder,
+               XDG_CONFIG_HOME=os.path.join(folder, "config"), XDG_CACHE_HOME=os.path.join(folder, "cache"),
+               XDG_DATA_HOME=os.path.join(folder, "data"))
     process = start([program], folder, env)
     try:
         # The first run creates the empty settings file just before it asks for the database file.
-        wait_until(lambda: os.path.exists(os.path.join(folder, "nastr.tkv")), "tarnwick to reach its first-run dialog")
+        wait_until(lambda: os.path.exists(os.path.join(folder, "nastr.tkv")), "tarnwick to reach its first-run dialog",
+                   process)
         return check_hardened("tarnwick", process.pid)
     finally:
         stop(process)
+
+
+def copy_program(source, folder):
+    """A copy of `source` in `folder` that the test user may run."""
+    copy = os.path.join(folder, os.path.basename(source))
+    shutil.copyfile(source, copy)
+    os.chmod(copy, 0o755)
+    return copy
 
 
 def main():
@@ -155,9 +204,9 @@ def main():
         os.chmod(folder, 0o700)
         os.chown(folder, run_as(), -1)
         control(folder)
-        failures += check_cli(os.path.abspath(options.cli), folder)
+        failures += check_cli(copy_program(options.cli, folder), folder)
         if options.gui:
-            failures += check_gui(os.path.abspath(options.gui), folder)
+            failures += check_gui(copy_program(options.gui, folder), folder)
     except AssertionError as error:
         failures.append(str(error))
     finally:
