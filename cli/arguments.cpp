@@ -13,9 +13,8 @@ struct CommandShape
 };
 
 constexpr CommandShape kCommands[] = {
-    {"export", Action::Export, 1},
-    {"import", Action::Import, 2},
-    {"check", Action::Check, 1},
+    {"export", Action::Export, 1},   {"import", Action::Import, 2},       {"check", Action::Check, 1},
+    {"protect", Action::Protect, 1}, {"unprotect", Action::Unprotect, 1},
 };
 } // namespace
 
@@ -26,6 +25,10 @@ std::string_view UsageText()
            "  tarnwick-cli import DB JSON       write DB from the JSON file, exactly like a save at exit\n"
            "                                    (backup ring first); creates DB when there is no file\n"
            "  tarnwick-cli check DB             open DB, read its body, print \"sections: N, fields: M\"\n"
+           "                                    and on a second line \"form: legacy\" or \"form: protected\"\n"
+           "  tarnwick-cli protect DB           rewrite DB in the protected form, same password (asked twice\n"
+           "                                    at a terminal); the previous file goes into the backup ring\n"
+           "  tarnwick-cli unprotect DB         rewrite DB in the legacy form, for programs that know no other\n"
            "  tarnwick-cli --help | -h          this text\n"
            "\n"
            "The password is typed at the prompt when standard input is a terminal, otherwise it is\n"

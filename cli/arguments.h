@@ -9,6 +9,8 @@ enum class Action
     Export,
     Import,
     Check,
+    Protect,
+    Unprotect,
 };
 
 struct Arguments

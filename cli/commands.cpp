@@ -1,8 +1,11 @@
 #include "commands.h"
 
+#include "cipher.h"
 #include "cli_error.h"
 #include "files.h"
 #include "open_database.h"
+#include "password.h"
+#include "protected_form.h"
 #include "secret_line.h"
 #include "store_json.h"
 #include "terminal_safe.h"
@@ -27,6 +30,11 @@ void WriteToStandardOutput(const std::string& text)
 {
     if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0)
         throw std::system_error(errno, std::generic_category(), "Cannot write to standard output");
+}
+
+std::string FormName(DatabaseForm form)
+{
+    return form == DatabaseForm::Protected ? "protected" : "legacy";
 }
 } // namespace
 
@@ -71,5 +79,27 @@ void RunCheck(const std::string& dbPath)
     for (const tkart& section : data.karts)
         fields += section.fields.size();
     WriteToStandardOutput("sections: " + std::to_string(data.karts.size()) + ", fields: " + std::to_string(fields) +
-                          "\n");
+                          "\nform: " + FormName(data.key.form()) + "\n");
+}
+
+void RunConvert(const std::string& dbPath, DatabaseForm target)
+{
+    if (!PathExists(dbPath))
+        ThrowNoDatabaseFile(dbPath);
+    ProgramData data;
+    data.db = SplitDatabasePath(dbPath);
+    // Asked twice for the protected form, as for a new database: the file will hold nothing else to go by.
+    std::string password = target == DatabaseForm::Protected ? ReadNewPassword() : ReadPassword();
+    const WipeOnExit wipe(password);
+    if (!OpenWithGivenPassword(data, password))
+        ThrowNoDatabaseFile(dbPath); // the file went away while the password was typed
+    if (data.key.form() == target)
+    {
+        std::cerr << TerminalSafe(dbPath) << " is already in the " << FormName(target)
+                  << " form; nothing was written\n";
+        return;
+    }
+    const DatabaseKey key = target == DatabaseForm::Protected ? DatabaseKey(NewProtectedKey(password))
+                                                              : DatabaseKey(DeriveCipherKey(password));
+    SaveDatabase(data.karts, data.db, key);
 }

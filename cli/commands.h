@@ -1,5 +1,7 @@
 #pragma once
 
+#include "database_key.h"
+
 #include <string>
 
 // Each command does its whole job or throws (CliError, std::system_error, ...); nothing is
@@ -7,3 +9,6 @@
 void RunExport(const std::string& dbPath);
 void RunImport(const std::string& dbPath, const std::string& jsonPath);
 void RunCheck(const std::string& dbPath);
+// Rewrites an existing database in `target` form with the same password, the previous file going
+// into the backup ring first; a file already in that form is left alone.
+void RunConvert(const std::string& dbPath, DatabaseForm target);

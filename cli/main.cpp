@@ -27,6 +27,12 @@ int main(int argc, char** argv)
         case Action::Check:
             RunCheck(arguments.dbPath);
             break;
+        case Action::Protect:
+            RunConvert(arguments.dbPath, DatabaseForm::Protected);
+            break;
+        case Action::Unprotect:
+            RunConvert(arguments.dbPath, DatabaseForm::Legacy);
+            break;
         }
         return 0;
     }

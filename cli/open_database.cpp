@@ -1,6 +1,7 @@
 #include "open_database.h"
 
 #include "cli_error.h"
+#include "files.h"
 #include "password.h"
 #include "secret_line.h"
 
@@ -34,11 +35,15 @@ void ReadBody(ProgramData& data)
 
 bool OpenWithPassword(ProgramData& data)
 {
-    std::string password = ReadPassword();
+    // A file that is not there yet gets its password typed twice at a terminal.
+    std::string password = PathExists(data.db.dbPath) ? ReadPassword() : ReadNewPassword();
     const WipeOnExit wipe(password); // also when opening throws
-    const OpenResult result = OpenDatabaseFile(password, data.db.dbPath, data.key, data.lines, data.modified);
-    OPENSSL_cleanse(password.data(), password.size());
-    switch (result)
+    return OpenWithGivenPassword(data, password);
+}
+
+bool OpenWithGivenPassword(ProgramData& data, std::string_view password)
+{
+    switch (OpenDatabaseFile(password, data.db.dbPath, data.key, data.lines, data.modified))
     {
     case OpenResult::Accepted:
         ReadBody(data);

@@ -1,8 +1,10 @@
 #include "password.h"
 
+#include "cli_error.h"
 #include "secret_line.h"
 #include "terminal_echo.h"
 
+#include <openssl/crypto.h>
 #include <string_view>
 #include <unistd.h>
 
@@ -12,20 +14,40 @@ void WriteToStandardError(std::string_view text)
     // The prompt is a courtesy: a closed standard error must not stop the password from being read.
     [[maybe_unused]] const ssize_t ignored = ::write(STDERR_FILENO, text.data(), text.size());
 }
+
+std::string PromptAtTerminal(std::string_view prompt)
+{
+    std::string password;
+    {
+        // Echo goes off before the prompt appears, so nothing typed after the prompt is ever shown.
+        const TerminalEchoOff silence(STDIN_FILENO);
+        WriteToStandardError(prompt);
+        password = ReadSecretLine(STDIN_FILENO);
+    }
+    WriteToStandardError("\n"); // the user's Enter was not echoed
+    return password;
+}
 } // namespace
 
 std::string ReadPassword()
 {
     if (!::isatty(STDIN_FILENO))
         return ReadSecretLine(STDIN_FILENO);
+    return PromptAtTerminal("Пароль: ");
+}
 
-    std::string password;
+std::string ReadNewPassword()
+{
+    std::string password = ReadPassword();
+    if (!::isatty(STDIN_FILENO))
+        return password;
+    std::string again = PromptAtTerminal("Повторите пароль: ");
+    const bool same = again == password;
+    OPENSSL_cleanse(again.data(), again.size());
+    if (!same)
     {
-        // Echo goes off before the prompt appears, so nothing typed after the prompt is ever shown.
-        const TerminalEchoOff silence(STDIN_FILENO);
-        WriteToStandardError("Пароль: ");
-        password = ReadSecretLine(STDIN_FILENO);
+        OPENSSL_cleanse(password.data(), password.size());
+        throw CliError(kExitFailure, "the passwords do not match; nothing was written");
     }
-    WriteToStandardError("\n"); // the user's Enter was not echoed
     return password;
 }

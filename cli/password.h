@@ -7,3 +7,7 @@
 // Never an argument or an environment variable, so it shows in no process listing.
 // The caller wipes the result with OPENSSL_cleanse once the key is derived.
 std::string ReadPassword();
+
+// A new database's password: from a terminal it is asked twice, and a mismatch throws a CliError
+// (a typo would lock the user out of everything then stored). Otherwise as ReadPassword.
+std::string ReadNewPassword();

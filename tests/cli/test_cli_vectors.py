@@ -25,7 +25,7 @@ class ExportTest(CliTestCase):
                 sections = vector_json(name)["sections"]
                 fields = sum(len(section["fields"]) for section in sections)
                 code, out, err = run_cli(["check", vector_path(name, ".twk")], password(name))
-                self.assertEqual((code, out, err), (0, f"sections: {len(sections)}, fields: {fields}\n", ""))
+                self.assertEqual((code, out, err), (0, f"sections: {len(sections)}, fields: {fields}\nform: legacy\n", ""))
 
 
 class ImportIntoNewPathTest(CliTestCase):
