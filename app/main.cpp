@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QStandardPaths>
 #include <exception>
+#include <openssl/crypto.h>
 
 namespace {
 std::string FolderPath(const QString& folder)
@@ -18,6 +19,9 @@ std::string FolderPath(const QString& folder)
 int main(int argc, char* argv[])
 {
     HardenProcess();
+    // The crypto library would otherwise tear itself down in an exit handler of its own, before the last
+    // recovery write that runs when the display goes away and Qt ends the process through exit().
+    OPENSSL_init_crypto(OPENSSL_INIT_NO_ATEXIT, nullptr);
     TApplication::setApplicationName(QStringLiteral("Tarnwick"));
     TApplication::setDesktopFileName(QStringLiteral(TARNWICK_APP_ID));
     TApplication application(argc, argv);

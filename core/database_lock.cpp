@@ -41,7 +41,7 @@ bool DatabaseLock::TryAcquire(const DatabasePath& db)
             // Where no lock file can be made, no copy can save the database either: reading it is safe.
             if (errno == EACCES || errno == EROFS || errno == EPERM)
                 return true;
-            ThrowFileError(errno, "create", "lock file", path);
+            ThrowFileError(errno, "create the lock file for", "database file", db.dbPath);
         }
         if (::flock(fd, LOCK_EX | LOCK_NB) != 0)
         {
@@ -49,7 +49,7 @@ bool DatabaseLock::TryAcquire(const DatabasePath& db)
             ::close(fd);
             if (error == EWOULDBLOCK)
                 return false;
-            ThrowFileError(error, "lock", "lock file", path);
+            ThrowFileError(error, "lock", "database file", db.dbPath);
         }
         if (StillAtPath(fd, path))
         {

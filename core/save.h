@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cipher.h"
+#include "database_lock.h"
 #include "file_identity.h"
 #include "settings.h"
 #include "store.h"
@@ -29,6 +30,7 @@ struct ProgramData
     tlines lines;
     bool modified = false;
     DiskState disk;
+    DatabaseLock lock;
 
     ProgramData() = default;
     ProgramData(const ProgramData&) = delete;

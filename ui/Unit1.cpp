@@ -1,8 +1,10 @@
 #include "Unit1.h"
 
 #include "Unit2.h"
+#include "database_startup.h"
 #include "edit_actions.h"
 #include "error_report.h"
+#include "recovery_writer.h"
 #include "tool_buttons.h"
 #include "ui_Unit1.h"
 
@@ -17,6 +19,8 @@
 
 namespace {
 constexpr int kDesignedPageControlHeight = 177;
+// Changes reach the recovery file at most this long after they are made.
+constexpr int kRecoveryDelayMilliseconds = 1000;
 const QString kErrorCaption = QStringLiteral("Ошибка");
 const QString kBadFileText = QStringLiteral("Неверный пароль или файл повреждён");
 
@@ -33,8 +37,15 @@ std::string ChooseDatabaseFile(QWidget* parent, const std::string& databaseDir)
     dialog.setNameFilters({QStringLiteral("Tarnwick (*.twk)"), QStringLiteral("Все файлы (*.*)")});
     dialog.setDefaultSuffix(QStringLiteral("twk"));
     dialog.setDirectory(QFile::decodeName(QByteArray::fromStdString(databaseDir)));
-    if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
-        return QFile::encodeName(dialog.selectedFiles().constFirst()).toStdString();
+    while (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
+    {
+        const QString chosen = dialog.selectedFiles().constFirst();
+        // The settings file keeps the path on one line: a line break in it would shift every size.
+        if (!chosen.contains(QLatin1Char('\n')) && !chosen.contains(QLatin1Char('\r')))
+            return QFile::encodeName(chosen).toStdString();
+        QMessageBox::critical(parent, kErrorCaption,
+                              QStringLiteral("Имя файла базы не может содержать перевод строки. Выберите другое имя."));
+    }
     return databaseDir + "my.twk";
 }
 } // namespace
@@ -52,6 +63,12 @@ TForm1::TForm1(ProgramData& data, std::string settingsDir, std::string databaseD
     StatusPanel0->setObjectName(QStringLiteral("StatusPanel0"));
     StatusPanel0->setFixedWidth(50);
     ui->StatusBar1->addWidget(StatusPanel0);
+    recoveryWriter_ = new RecoveryWriter(
+        data_,
+        [this](const QString& reason) {
+            ui->StatusBar1->showMessage(QStringLiteral("Не удалось записать файл восстановления: ") + reason);
+        },
+        kRecoveryDelayMilliseconds, this);
     // The page control keeps its height when the window grows; the tree takes the rest.
     ui->Splitter1->setStretchFactor(0, 1);
     ui->Splitter1->setStretchFactor(1, 0);
@@ -141,20 +158,29 @@ WindowSizes TForm1::CurrentSizes() const
 void TForm1::FormCreate()
 {
     data_.lines.clear();
-    if (SettingsFileExists(settingsDir_))
-    {
-        ReadSettings(settingsDir_, data_.db, [this](int index, std::int32_t value) { ApplySize(index, value); });
-    }
-    else
+    const bool firstRun = !SettingsFileExists(settingsDir_);
+    if (firstRun)
     {
         CreateSettingsFile(settingsDir_);
         data_.db = SplitDatabasePath(ChooseDatabaseFile(this, databaseDir_));
         CreateSettings(settingsDir_, data_.db);
     }
-
+    else
     {
+        ReadSettings(settingsDir_, data_.db, [this](int index, std::int32_t value) { ApplySize(index, value); });
+    }
+
+    // The dialog is not shown when another copy has the database or the user does not want a new one.
+    const bool opened = (firstRun || ConfirmMissingDatabase(this, data_.db)) && LockDatabase(this, data_) && [this] {
         TForm2 passwordDialog(data_, this);
-        setEnabled(passwordDialog.exec() == QDialog::Accepted);
+        return passwordDialog.exec() == QDialog::Accepted;
+    }();
+    setEnabled(opened);
+    if (opened)
+    {
+        RememberOpenedFile(data_.disk, data_.db.dbPath, data_.lines);
+        if (OfferRecoveredChanges(this, data_))
+            data_.modified = true;
     }
     if (data_.modified)
         MarkModified();
@@ -224,23 +250,50 @@ void TForm1::closeEvent(QCloseEvent* event)
 
 bool TForm1::FormDestroy()
 {
+    // The database is saved whatever happens to the settings file; both failures are reported.
+    QStringList failures;
     try
     {
         WriteSettings(settingsDir_, data_.db, CurrentSizes());
-        if (data_.modified)
-            SaveDatabase(data_.karts, data_.db, data_.key);
-        return true;
     }
     catch (const std::exception& error)
     {
-        // The window is still here with every change in memory: the user may free space and close again.
-        QMessageBox box(QMessageBox::Critical, kErrorCaption,
-                        QString::fromLocal8Bit(error.what()) +
-                            QStringLiteral("\n\nЗакрыть программу без сохранения изменений?"),
-                        QMessageBox::Yes | QMessageBox::No, this);
-        box.setDefaultButton(QMessageBox::No);
-        return box.exec() == QMessageBox::Yes;
+        failures << QString::fromLocal8Bit(error.what());
     }
+    bool saved = true;
+    if (data_.modified)
+    {
+        try
+        {
+            const SaveOutcome outcome = SaveDatabase(data_.karts, data_.db, data_.key, data_.disk,
+                                                     [this] { return ConfirmOverwriteChangedFile(this, data_.db); });
+            if (outcome == SaveOutcome::Declined)
+                return false;
+            recoveryWriter_->Finish();
+        }
+        catch (const std::exception& error)
+        {
+            failures << QString::fromLocal8Bit(error.what());
+            saved = false;
+        }
+    }
+    if (failures.isEmpty())
+        return true;
+    const QString reasons = failures.join(QStringLiteral("\n\n"));
+    if (saved)
+    {
+        QMessageBox::warning(this, kErrorCaption,
+                             reasons + (data_.modified ? QStringLiteral("\n\nИзменения базы сохранены.")
+                                                       : QStringLiteral("\n\nБаза не изменялась.")));
+        return true;
+    }
+    // The window is still here with every change in memory: the user may free space and close again.
+    // Closing anyway keeps the recovery file, so the next start still offers the changes.
+    QMessageBox box(QMessageBox::Critical, kErrorCaption,
+                    reasons + QStringLiteral("\n\nЗакрыть программу без сохранения изменений?"),
+                    QMessageBox::Yes | QMessageBox::No, this);
+    box.setDefaultButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
 }
 
 void TForm1::CommitOpenEdits()
@@ -255,6 +308,8 @@ void TForm1::MarkModified()
 {
     StatusPanel0->setText(QStringLiteral("*"));
     data_.modified = true;
+    if (isEnabled())
+        recoveryWriter_->Schedule();
 }
 
 void TForm1::ToolButton4Click()

@@ -7,6 +7,7 @@
 #include <string>
 
 class QLabel;
+class RecoveryWriter;
 class QToolButton;
 class QTreeWidgetItem;
 
@@ -86,6 +87,7 @@ private:
     const std::string databaseDir_;
     std::unique_ptr<Ui::TForm1> ui;
     QLabel* StatusPanel0 = nullptr;
+    RecoveryWriter* recoveryWriter_ = nullptr;
     bool exitWorkAttached_ = true;
     bool showHandled_ = false;
 

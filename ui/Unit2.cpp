@@ -49,11 +49,20 @@ TForm2::TForm2(ProgramData& data, QWidget* parent)
     ui->Edit1->setFocus();
 }
 
-TForm2::~TForm2() = default;
+TForm2::~TForm2()
+{
+    ForgetFirstEntry();
+}
 
 void TForm2::BitBtn1Click()
 {
     QByteArray password = ui->Edit1->text().toUtf8();
+    if (repeating_)
+    {
+        CompareWithFirstEntry(password);
+        OPENSSL_cleanse(password.data(), static_cast<std::size_t>(password.size()));
+        return;
+    }
     const OpenResult result = [&] {
         try
         {
@@ -66,13 +75,14 @@ void TForm2::BitBtn1Click()
             throw;
         }
     }();
-    OPENSSL_cleanse(password.data(), static_cast<std::size_t>(password.size()));
 
     switch (result)
     {
     case OpenResult::Ignored:
         break;
     case OpenResult::NewDatabase:
+        AskAgain(password);
+        break;
     case OpenResult::Accepted:
         accept();
         break;
@@ -80,4 +90,38 @@ void TForm2::BitBtn1Click()
         QMessageBox::critical(this, QStringLiteral("Ошибка"), QStringLiteral("Неверный пароль или файл повреждён"));
         break;
     }
+    OPENSSL_cleanse(password.data(), static_cast<std::size_t>(password.size()));
+}
+
+void TForm2::AskAgain(QByteArray& password)
+{
+    firstEntry_.swap(password);
+    repeating_ = true;
+    setWindowTitle(QStringLiteral("Повторите пароль"));
+    ui->Edit1->clear();
+    ui->Edit1->setFocus();
+}
+
+void TForm2::CompareWithFirstEntry(const QByteArray& password)
+{
+    if (password.isEmpty())
+        return; // as in the first step, an empty entry is ignored
+    const bool same = password == firstEntry_;
+    ForgetFirstEntry();
+    if (same)
+    {
+        accept();
+        return;
+    }
+    QMessageBox::critical(this, QStringLiteral("Ошибка"), QStringLiteral("Пароли не совпадают"));
+    setWindowTitle(QStringLiteral("Введите пароль"));
+    ui->Edit1->clear();
+    ui->Edit1->setFocus();
+}
+
+void TForm2::ForgetFirstEntry()
+{
+    OPENSSL_cleanse(firstEntry_.data(), static_cast<std::size_t>(firstEntry_.size()));
+    firstEntry_.clear();
+    repeating_ = false;
 }

@@ -9,7 +9,8 @@ namespace Ui {
 class TForm2;
 }
 
-// Asks for the database password until it opens the file (or names a new one), or is cancelled.
+// Asks for the database password until it opens the file, or is cancelled. A new database's password
+// is asked a second time ("Повторите пароль"), since a typo would lock the user out of everything stored.
 class TForm2 : public QDialog
 {
     Q_OBJECT
@@ -21,6 +22,13 @@ public:
     void BitBtn1Click();
 
 private:
+    // The first entry for a new database while the second is awaited; wiped when done.
+    void ForgetFirstEntry();
+    void AskAgain(QByteArray& password);
+    void CompareWithFirstEntry(const QByteArray& password);
+
     ProgramData& data_;
+    QByteArray firstEntry_;
+    bool repeating_ = false;
     std::unique_ptr<Ui::TForm2> ui;
 };

@@ -1,5 +1,6 @@
 """Refusals: command line, password, damaged files, missing files and input/output errors."""
 
+import fcntl
 import os
 
 import cli_support
@@ -103,6 +104,24 @@ class UnreadableBodyTest(CliTestCase):
         db = self.write_file("db.twk", enciphered_basic(body))
         sections = self.export(db, password("basic"))["sections"]
         self.assertEqual([(s["id"], s["parent"], s["expanded"]) for s in sections], [(5, 9, False), (1, 1, True)])
+
+
+class LockedDatabaseTest(CliTestCase):
+    def test_import_into_a_database_open_elsewhere_writes_nothing(self):
+        db = self.copy_vector("basic")
+        store = self.write_json("store.json", {"sections": []})
+        # Another copy of the program holds the lock while it runs.
+        with open(self.path(".db.twk.lock"), "w") as lock:
+            fcntl.flock(lock, fcntl.LOCK_EX)
+            before = folder_state(self.dir)
+            code, out, err = run_cli(["import", db, store], password("basic"))
+            self.assertEqual((code, out), (1, ""))
+            self.assertIn("is open in another copy of tarnwick", err)
+            self.assertEqual(folder_state(self.dir), before)
+        # Once the other copy has gone, the import goes through and leaves no lock behind.
+        os.remove(self.path(".db.twk.lock"))
+        self.assertEqual(run_cli(["import", db, store], password("basic"))[0], 0)
+        self.assertNotIn(".db.twk.lock", os.listdir(self.dir))
 
 
 class FileErrorTest(CliTestCase):

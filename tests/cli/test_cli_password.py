@@ -73,13 +73,14 @@ class TerminalPasswordTest(CliTestCase):
             data += chunk
         return data
 
-    def start_at_terminal(self):
-        """Starts an export at a fresh terminal and waits for the prompt; returns (process, master, slave)."""
+    def start_at_terminal(self, args=None):
+        """Starts the tool (an export by default) at a fresh terminal and waits for the prompt;
+        returns (process, master, slave)."""
         master, slave = pty.openpty()
         self.addCleanup(os.close, master)
         self.addCleanup(os.close, slave)
         self.assertTrue(termios.tcgetattr(slave)[3] & termios.ECHO)
-        process = subprocess.Popen([cli_support.BINARY, "export", vector_path("basic", ".twk")],
+        process = subprocess.Popen([cli_support.BINARY, *(args or ["export", vector_path("basic", ".twk")])],
                                    stdin=slave, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
         self.addCleanup(process.kill)
         self.assertEqual(self.read_until(process.stderr.fileno(), PROMPT), PROMPT)
@@ -105,6 +106,25 @@ class TerminalPasswordTest(CliTestCase):
     def test_wrong_password_still_restores_echo(self):
         code, out, err = self.run_at_terminal(b"guess\n")
         self.assertEqual((code, out, err), (2, "", "\n" + cli_support.REJECTED + "\n"))
+
+    def test_new_database_password_is_asked_twice(self):
+        store = self.write_json("store.json", {"sections": []})
+        for first, second, code in ((b"new-secret\n", b"new-secret\n", 0), (b"new-secret\n", b"new-secreT\n", 1)):
+            with self.subTest(second=second):
+                db = self.path("new.twk")
+                process, master, _ = self.start_at_terminal(["import", db, store])
+                os.write(master, first)
+                again = "Повторите пароль: ".encode("utf-8")
+                self.assertIn(again, self.read_until(process.stderr.fileno(), again))
+                os.write(master, second)
+                _, err = process.communicate(timeout=30)
+                self.assertEqual(process.returncode, code, err)
+                self.assertEqual(os.path.exists(db), code == 0)
+                if code:
+                    self.assertIn(b"passwords do not match; nothing was written", err)
+                else:
+                    self.assertEqual(run_cli(["check", db], b"new-secret\n")[0], 0)
+                    os.remove(db)
 
     def test_interrupt_at_the_prompt_restores_echo(self):
         process, _, slave = self.start_at_terminal()

@@ -40,11 +40,24 @@ void TypeText(QWidget* target, const QString& text)
 
 void EnterPassword(QWidget* passwordDialog, const QString& password)
 {
+    if (qobject_cast<QMessageBox*>(passwordDialog))
+    {
+        // The database named by the settings is not there yet: create it, then give its password.
+        PressMessageBoxButton(passwordDialog, QMessageBox::Yes);
+        AnswerNextModal([password](QWidget* dialog) { EnterPassword(dialog, password); });
+        return;
+    }
     auto* edit = passwordDialog->findChild<QLineEdit*>(QStringLiteral("Edit1"));
     auto* ok = passwordDialog->findChild<QPushButton*>(QStringLiteral("BitBtn1"));
     QVERIFY2(edit && ok, "not the password dialog");
     edit->setText(password);
     ok->click();
+    // A new database asks for the same password once more.
+    if (passwordDialog->isVisible() && passwordDialog->windowTitle() == QStringLiteral("Повторите пароль"))
+    {
+        edit->setText(password);
+        ok->click();
+    }
 }
 
 FormFixture::FormFixture() : data_(std::make_unique<ProgramData>())
@@ -73,9 +86,13 @@ void FormFixture::WriteSettingsOnly(const WindowSizes& sizes)
     WriteSettings(exeDir(), SplitDatabasePath(databasePath()), sizes);
 }
 
-TForm1& FormFixture::Start(const QString& password)
+TForm1& FormFixture::Start(const QString& password, std::function<void(QWidget* dialog)> afterPassword)
 {
-    AnswerNextModal([password](QWidget* dialog) { EnterPassword(dialog, password); });
+    AnswerNextModal([password, afterPassword = std::move(afterPassword)](QWidget* dialog) {
+        if (afterPassword)
+            AnswerNextModal(afterPassword);
+        EnterPassword(dialog, password);
+    });
     form_ = std::make_unique<TForm1>(*data_, exeDir());
     form_->show();
     if (!QTest::qWaitForWindowActive(form_.get()))
@@ -88,6 +105,12 @@ void FormFixture::Close()
     if (form_)
         form_->close();
     form_.reset();
+}
+
+void FormFixture::Abandon()
+{
+    form_.reset();
+    data_ = std::make_unique<ProgramData>();
 }
 
 tkarts FormFixture::ReadBack() const

@@ -14,6 +14,8 @@
 void AnswerNextModal(std::function<void(QWidget* dialog)> answer);
 // Clicks the button of the open message box with the given role, or types into the password dialog.
 void PressMessageBoxButton(QWidget* dialog, int standardButton);
+// Answers the start-up as a user would: a database not there yet is confirmed (Yes) and its password
+// typed twice; an existing one gets the password once.
 void EnterPassword(QWidget* passwordDialog, const QString& password);
 void TypeText(QWidget* target, const QString& text);
 
@@ -34,9 +36,13 @@ public:
     void WriteSettingsOnly(const WindowSizes& sizes = kDefaultSizes);
 
     // Runs the start-up; the password dialog gets `password` and OK.
-    TForm1& Start(const QString& password = QString::fromUtf8(kPassword));
+    // `afterPassword`, when given, answers the dialog that follows the password dialog.
+    TForm1& Start(const QString& password = QString::fromUtf8(kPassword),
+                  std::function<void(QWidget* dialog)> afterPassword = nullptr);
     // Closes the window as a user would (runs the exit work) and forgets it.
     void Close();
+    // Drops the window and the program's data without the exit work, as a crash would; Start() may follow.
+    void Abandon();
     // Reads the database file back with kPassword.
     tkarts ReadBack() const;
 

@@ -40,6 +40,16 @@ QByteArray ReadArchiveEntry(const std::string& path)
     return data;
 }
 
+// A directory in the database's place is a change on disk: the exit first asks whether to overwrite it
+// (Yes), then `next` answers what the failed save shows.
+void AnswerOverwriteThen(std::function<void(QWidget*)> next)
+{
+    AnswerNextModal([next = std::move(next)](QWidget* box) {
+        AnswerNextModal(next);
+        ExpectMessageBox(box, QStringLiteral("Подтверждение"), QStringLiteral("Файл базы «"), QMessageBox::Yes);
+    });
+}
+
 void Unblock(const std::string& path)
 {
     QVERIFY(QDir(QFile::decodeName(QByteArray::fromStdString(path))).removeRecursively());
@@ -81,7 +91,7 @@ private slots:
         TForm1& form = fixture_->form();
         form.resize(333, 444);
         BlockWithDirectory(fixture_->databasePath());
-        AnswerNextModal([&](QWidget* box) {
+        AnswerOverwriteThen([&](QWidget* box) {
             ExpectMessageBox(box, QStringLiteral("Ошибка"), QString(),
                              closeAnyway ? QMessageBox::Yes : QMessageBox::No);
         });
@@ -95,6 +105,8 @@ private slots:
         QCOMPARE(fixture_->data().karts, changed_);
         QCOMPARE(fixture_->find<QLabel>("StatusPanel0")->text(), QStringLiteral("*"));
         Unblock(fixture_->databasePath());
+        // The file is gone now, which the exit also reports as a change on disk.
+        AnswerNextModal([](QWidget* box) { PressMessageBoxButton(box, QMessageBox::Yes); });
         fixture_->Close();
         QCOMPARE(fixture_->ReadBack(), changed_);
     }
@@ -103,7 +115,7 @@ private slots:
     {
         BlockWithDirectory(fixture_->databasePath());
         QString text;
-        AnswerNextModal([&](QWidget* box) {
+        AnswerOverwriteThen([&](QWidget* box) {
             text = qobject_cast<QMessageBox*>(box)->text();
             PressMessageBoxButton(box, QMessageBox::Yes);
         });
@@ -112,16 +124,20 @@ private slots:
         QVERIFY2(text.endsWith(kCloseQuestion), qPrintable(text));
     }
 
-    // A settings file that cannot be written stops the exit work before the database is touched.
-    void failedSettingsWriteLeavesTheDatabase()
+    // A settings file that cannot be written never costs the database: it is saved, and both are reported.
+    void failedSettingsWriteStillSavesTheDatabase()
     {
-        const std::string settings = SettingsPath(fixture_->exeDir());
-        BlockWithDirectory(settings);
-        AnswerNextModal(
-            [](QWidget* box) { ExpectMessageBox(box, QStringLiteral("Ошибка"), QString(), QMessageBox::Yes); });
+        BlockWithDirectory(SettingsPath(fixture_->exeDir()));
+        QString text;
+        AnswerNextModal([&](QWidget* box) {
+            text = qobject_cast<QMessageBox*>(box)->text();
+            ExpectMessageBox(box, QStringLiteral("Ошибка"), QString(), QMessageBox::Ok);
+        });
         QVERIFY(fixture_->form().close());
-        QCOMPARE(ReadFileBytes(fixture_->databasePath()), oldDatabase_);
-        QVERIFY(!PathExists(fixture_->exeDir() + "wb1.zip"));
+        QVERIFY2(text.contains(QString::fromStdString(SettingsPath(fixture_->exeDir()))), qPrintable(text));
+        QVERIFY2(text.endsWith(QStringLiteral("Изменения базы сохранены.")), qPrintable(text));
+        QCOMPARE(fixture_->ReadBack(), changed_);
+        QCOMPARE(ReadArchiveEntry(fixture_->exeDir() + "wb1.zip"), oldDatabase_);
     }
 
     // Settings, archive, database: the archive holds the file as it was before this save.

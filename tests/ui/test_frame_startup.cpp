@@ -73,7 +73,14 @@ private slots:
         const QByteArray databaseBefore = ReadFileBytes(fixture.databasePath());
 
         bool enabledAfterDialogs = !enabled;
-        AnswerNextModal([&](QWidget* dialog) {
+        std::function<void(QWidget*)> answer = [&](QWidget* dialog) {
+            if (qobject_cast<QMessageBox*>(dialog))
+            {
+                // The database the settings name is not there yet: create it.
+                PressMessageBoxButton(dialog, QMessageBox::Yes);
+                AnswerNextModal(answer);
+                return;
+            }
             if (outcome == "cancelled")
             {
                 dialog->findChild<QPushButton*>(QStringLiteral("BitBtn2"))->click();
@@ -88,7 +95,8 @@ private slots:
                 });
             }
             EnterPassword(dialog, QString::fromUtf8(FormFixture::kPassword));
-        });
+        };
+        AnswerNextModal(answer);
         TForm1 form(fixture.data(), fixture.exeDir());
         if (outcome != "unreadable")
             enabledAfterDialogs = form.isEnabled();
@@ -168,6 +176,32 @@ private slots:
         tlines lines;
         bool modified = false;
         QCOMPARE(OpenDatabaseFile("пароль", chosen, key, lines, modified), OpenResult::Accepted);
+    }
+
+    // The settings file keeps the path on one line: a name with a line break is refused and asked again.
+    void firstRunRefusesALineBreakInTheName()
+    {
+        FormFixture fixture;
+        QString refusal;
+        AnswerNextModal([&](QWidget* dialog) {
+            AnswerNextModal([&](QWidget* box) {
+                refusal = qobject_cast<QMessageBox*>(box)->text();
+                AnswerNextModal([](QWidget* again) {
+                    QVERIFY(qobject_cast<QFileDialog*>(again));
+                    AnswerNextModal([](QWidget* password) { QTest::keyClick(password, Qt::Key_Escape); });
+                    QTest::keyClick(again, Qt::Key_Escape);
+                });
+                PressMessageBoxButton(box, QMessageBox::Ok);
+            });
+            auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            QVERIFY(name);
+            name->setText(QStringLiteral("two\nlines.twk"));
+            QTest::keyClick(name, Qt::Key_Return);
+        });
+        TForm1 form(fixture.data(), fixture.exeDir());
+        QVERIFY2(refusal.contains(QStringLiteral("перевод строки")), qPrintable(refusal));
+        QCOMPARE(fixture.data().db, SplitDatabasePath(fixture.exeDir() + "my.twk"));
+        QCOMPARE(ReadFileBytes(SettingsPath(fixture.exeDir())), DefaultSettingsFor(fixture.exeDir() + "my.twk"));
     }
 
     // Cancelled file dialog: "my.twk" beside the executable; cancelled password: the defaults stay.

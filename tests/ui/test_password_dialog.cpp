@@ -128,15 +128,29 @@ private slots:
         QVERIFY(!data_->modified);
     }
 
-    // No file yet: any non-empty password is the new database's, asked once.
-    void newDatabaseTakesAnyPassword()
+    // No file yet: any non-empty password is the new database's, typed twice; a mismatch starts over.
+    void newDatabasePasswordIsTypedTwice()
     {
         data_->db = SplitDatabasePath(fixture_->exeDir() + "absent.twk");
         TForm2 dialog(*data_);
-        AnswerNextModal([](QWidget* d) { TypeAndPressOk(d, QStringLiteral("новый")); });
+        AnswerNextModal([](QWidget* d) {
+            TypeAndPressOk(d, QStringLiteral("новый"));
+            QCOMPARE(d->windowTitle(), QStringLiteral("Повторите пароль"));
+            QCOMPARE(PasswordBox(d)->text(), QString());
+            AnswerNextModal([](QWidget* box) {
+                ExpectMessageBox(box, QStringLiteral("Ошибка"), QStringLiteral("Пароли не совпадают"), QMessageBox::Ok);
+            });
+            TypeAndPressOk(d, QStringLiteral("новыи"));
+            QVERIFY(d->isVisible());
+            QCOMPARE(d->windowTitle(), QStringLiteral("Введите пароль"));
+            QCOMPARE(PasswordBox(d)->text(), QString());
+
+            TypeAndPressOk(d, QStringLiteral("другой"));
+            TypeAndPressOk(d, QStringLiteral("другой"));
+        });
         QCOMPARE(dialog.exec(), int(QDialog::Accepted));
         QVERIFY(data_->modified);
-        QCOMPARE(data_->key, DeriveCipherKey("новый"));
+        QCOMPARE(data_->key, DeriveCipherKey("другой"));
     }
 
     // An error while the file is read is reported, and the dialog stays for another try.
