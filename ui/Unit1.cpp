@@ -2,6 +2,7 @@
 
 #include "Unit2.h"
 #include "database_startup.h"
+#include "file_form_panel.h"
 #include "edit_actions.h"
 #include "error_report.h"
 #include "recovery_writer.h"
@@ -63,6 +64,9 @@ TForm1::TForm1(ProgramData& data, std::string settingsDir, std::string databaseD
     StatusPanel0->setObjectName(QStringLiteral("StatusPanel0"));
     StatusPanel0->setFixedWidth(50);
     ui->StatusBar1->addWidget(StatusPanel0);
+    FormPanel = new QLabel(this);
+    FormPanel->setObjectName(QStringLiteral("FormPanel"));
+    ui->StatusBar1->addWidget(FormPanel);
     recoveryWriter_ = new RecoveryWriter(
         data_,
         [this](const QString& reason) {
@@ -184,6 +188,8 @@ void TForm1::FormCreate()
     }
     if (data_.modified)
         MarkModified();
+    if (opened)
+        ShowFileForm(FormPanel, data_.key.form());
 
     InitCardGrid();
 

@@ -87,6 +87,7 @@ private:
     const std::string databaseDir_;
     std::unique_ptr<Ui::TForm1> ui;
     QLabel* StatusPanel0 = nullptr;
+    QLabel* FormPanel = nullptr; // which file form the open database is in
     RecoveryWriter* recoveryWriter_ = nullptr;
     bool exitWorkAttached_ = true;
     bool showHandled_ = false;

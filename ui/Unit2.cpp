@@ -1,8 +1,10 @@
 #include "Unit2.h"
 
 #include "error_report.h"
+#include "protected_form.h"
 #include "ui_Unit2.h"
 
+#include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QMessageBox>
 #include <QPushButton>
@@ -44,9 +46,32 @@ TForm2::TForm2(ProgramData& data, QWidget* parent)
     // A database file that cannot be read is reported and the dialog stays for another try.
     connect(ok, &QPushButton::clicked, this, [this] { RunReportingErrors(this, [this] { BitBtn1Click(); }); });
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    setTabOrder(ui->Edit1, ok);
+    // Offered only for a new database, while its password is typed the second time.
+    protectedForm_ = new QCheckBox(QStringLiteral("Защищённый формат"), this);
+    protectedForm_->setObjectName(QStringLiteral("ProtectedFormBox"));
+    protectedForm_->setToolTip(QStringLiteral("Ключ из пароля по Argon2id, записи зашифрованы и защищены от "
+                                              "подмены. Файл смогут открыть только программы, знающие этот "
+                                              "формат."));
+    protectedForm_->setGeometry(8, 36, 153, 20);
+    protectedForm_->hide();
+    setTabOrder(ui->Edit1, protectedForm_);
+    setTabOrder(protectedForm_, ok);
     setTabOrder(ok, cancel);
     ui->Edit1->setFocus();
+}
+
+void TForm2::ShowFormChoice(bool shown)
+{
+    constexpr int kChoiceHeight = 22;
+    const int shift = shown == protectedForm_->isVisible() ? 0 : (shown ? kChoiceHeight : -kChoiceHeight);
+    protectedForm_->setChecked(false);
+    protectedForm_->setVisible(shown);
+    setFixedSize(width(), height() + shift);
+    for (const char* name : {"BitBtn1", "BitBtn2"})
+    {
+        QWidget* button = findChild<QWidget*>(QString::fromLatin1(name));
+        button->move(button->x(), button->y() + shift);
+    }
 }
 
 TForm2::~TForm2()
@@ -98,6 +123,7 @@ void TForm2::AskAgain(QByteArray& password)
     firstEntry_.swap(password);
     repeating_ = true;
     setWindowTitle(QStringLiteral("Повторите пароль"));
+    ShowFormChoice(true);
     ui->Edit1->clear();
     ui->Edit1->setFocus();
 }
@@ -110,11 +136,15 @@ void TForm2::CompareWithFirstEntry(const QByteArray& password)
     ForgetFirstEntry();
     if (same)
     {
+        if (protectedForm_->isChecked())
+            data_.key = DatabaseKey(
+                NewProtectedKey(std::string_view(password.constData(), static_cast<std::size_t>(password.size()))));
         accept();
         return;
     }
     QMessageBox::critical(this, QStringLiteral("Ошибка"), QStringLiteral("Пароли не совпадают"));
     setWindowTitle(QStringLiteral("Введите пароль"));
+    ShowFormChoice(false);
     ui->Edit1->clear();
     ui->Edit1->setFocus();
 }

@@ -5,6 +5,8 @@
 #include <QDialog>
 #include <memory>
 
+class QCheckBox;
+
 namespace Ui {
 class TForm2;
 }
@@ -26,9 +28,12 @@ private:
     void ForgetFirstEntry();
     void AskAgain(QByteArray& password);
     void CompareWithFirstEntry(const QByteArray& password);
+    // The choice of the protected file form, shown with the second entry of a new database's password.
+    void ShowFormChoice(bool shown);
 
     ProgramData& data_;
     QByteArray firstEntry_;
     bool repeating_ = false;
+    QCheckBox* protectedForm_ = nullptr;
     std::unique_ptr<Ui::TForm2> ui;
 };

@@ -59,6 +59,19 @@ private slots:
         QCOMPARE(ReadFileBytes(fixture.databasePath()), database);
     }
 
+    // The status bar says which form the open file is in.
+    void filePanelNamesTheForm()
+    {
+        FormFixture fixture;
+        fixture.WriteDatabase(OneSection("a"));
+        fixture.Start();
+        auto* panel = fixture.find<QLabel>("FormPanel");
+        QVERIFY(panel && panel->isVisible());
+        QCOMPARE(panel->text(), QStringLiteral("старый формат"));
+        QVERIFY(panel->toolTip().contains(QStringLiteral("tarnwick-cli protect")));
+        fixture.Close();
+    }
+
     void missingDatabaseIsCreatedOnlyWhenConfirmed()
     {
         FormFixture fixture;

@@ -2,6 +2,7 @@
 #include "files.h"
 #include "form_fixture.h"
 
+#include <QCheckBox>
 #include <QDir>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -151,6 +152,42 @@ private slots:
         QCOMPARE(dialog.exec(), int(QDialog::Accepted));
         QVERIFY(data_->modified);
         QCOMPARE(data_->key, DeriveCipherKey("другой"));
+    }
+
+    // The second entry of a new database's password offers the protected form, unticked.
+    void newDatabaseMayBeProtected_data()
+    {
+        QTest::addColumn<bool>("tick");
+        QTest::newRow("left unticked: legacy form") << false;
+        QTest::newRow("ticked: protected form") << true;
+    }
+
+    void newDatabaseMayBeProtected()
+    {
+        QFETCH(bool, tick);
+        data_->db = SplitDatabasePath(fixture_->exeDir() + "absent.twk");
+        TForm2 dialog(*data_);
+        auto* choice = dialog.findChild<QCheckBox*>(QStringLiteral("ProtectedFormBox"));
+        QVERIFY(choice);
+        AnswerNextModal([&](QWidget* d) {
+            QVERIFY(!choice->isVisible());
+            TypeAndPressOk(d, QStringLiteral("новый"));
+            QVERIFY(choice->isVisible() && !choice->isChecked());
+            QVERIFY(Button(d, "BitBtn1")->geometry().top() > choice->geometry().bottom());
+            QVERIFY(d->rect().contains(Button(d, "BitBtn1")->geometry()));
+            choice->setChecked(tick);
+            TypeAndPressOk(d, QStringLiteral("новый"));
+        });
+        QCOMPARE(dialog.exec(), int(QDialog::Accepted));
+        QCOMPARE(data_->key.form(), tick ? DatabaseForm::Protected : DatabaseForm::Legacy);
+        QCOMPARE(data_->key == DatabaseKey(DeriveCipherKey("новый")), !tick);
+        // Whatever the form, the key writes a file that it opens again.
+        tlines lines{"0"};
+        AddHeaderLines(lines);
+        WriteDatabaseText(data_->db.dbPath, lines, data_->key);
+        tlines body;
+        QVERIFY(ReadDatabaseWithKey(data_->db.dbPath, data_->key, body));
+        QCOMPARE(body, tlines{"0"});
     }
 
     // An error while the file is read is reported, and the dialog stays for another try.
