@@ -32,6 +32,25 @@ void WriteToStandardOutput(const std::string& text)
         throw std::system_error(errno, std::generic_category(), "Cannot write to standard output");
 }
 
+// A command that writes the database holds its lock, so a running program cannot save over its work.
+void LockForWriting(ProgramData& data, const std::string& dbPath)
+{
+    data.db = SplitDatabasePath(dbPath);
+    if (!data.lock.TryAcquire(data.db))
+        throw CliError(kExitFailure,
+                       dbPath + " is open in another copy of tarnwick; close it first. Nothing was written");
+    data.disk.opened = IdentifyFile(dbPath);
+}
+
+// `work` names the command in the refusal, e.g. "import".
+void SaveUnlessChangedMeanwhile(const tkarts& karts, ProgramData& data, const DatabaseKey& key,
+                                const std::string& dbPath, const std::string& work)
+{
+    if (SaveDatabase(karts, data.db, key, data.disk, nullptr) == SaveOutcome::Declined)
+        throw CliError(kExitFailure,
+                       dbPath + " was changed by another program during the " + work + "; nothing was written");
+}
+
 std::string FormName(DatabaseForm form)
 {
     return form == DatabaseForm::Protected ? "protected" : "legacy";
@@ -66,9 +85,9 @@ void RunImport(const std::string& dbPath, const std::string& jsonPath)
         throw CliError(kExitFailure, jsonPath + ": " + error.what() + "; nothing was written");
     }
     ProgramData data;
-    data.db = SplitDatabasePath(dbPath);
+    LockForWriting(data, dbPath);
     OpenWithPassword(data); // an existing file must open and read; a new one just takes the key
-    SaveDatabase(karts, data.db, data.key);
+    SaveUnlessChangedMeanwhile(karts, data, data.key, dbPath, "import");
 }
 
 void RunCheck(const std::string& dbPath)
@@ -87,7 +106,7 @@ void RunConvert(const std::string& dbPath, DatabaseForm target)
     if (!PathExists(dbPath))
         ThrowNoDatabaseFile(dbPath);
     ProgramData data;
-    data.db = SplitDatabasePath(dbPath);
+    LockForWriting(data, dbPath);
     // Asked twice for the protected form, as for a new database: the file will hold nothing else to go by.
     std::string password = target == DatabaseForm::Protected ? ReadNewPassword() : ReadPassword();
     const WipeOnExit wipe(password);
@@ -101,5 +120,5 @@ void RunConvert(const std::string& dbPath, DatabaseForm target)
     }
     const DatabaseKey key = target == DatabaseForm::Protected ? DatabaseKey(NewProtectedKey(password))
                                                               : DatabaseKey(DeriveCipherKey(password));
-    SaveDatabase(data.karts, data.db, key);
+    SaveUnlessChangedMeanwhile(data.karts, data, key, dbPath, "conversion");
 }
