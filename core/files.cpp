@@ -48,7 +48,7 @@ void RequireRegularFile(mode_t mode, const char* action, const char* what, const
     if (S_ISDIR(mode))
         ThrowFileError(EISDIR, action, what, path, outcome);
     if (!S_ISREG(mode))
-        ThrowFileError(EINVAL, action, what, path + ", which is not a regular file,", outcome);
+        ThrowFileError(EINVAL, action, what, path + ", which is not a regular file", outcome);
 }
 
 namespace {
