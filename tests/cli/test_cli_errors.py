@@ -107,19 +107,24 @@ class UnreadableBodyTest(CliTestCase):
 
 
 class LockedDatabaseTest(CliTestCase):
-    def test_import_into_a_database_open_elsewhere_writes_nothing(self):
+    def test_commands_that_write_refuse_a_database_open_elsewhere(self):
         db = self.copy_vector("basic")
         store = self.write_json("store.json", {"sections": []})
-        # Another copy of the program holds the lock while it runs.
-        with open(self.path(".db.twk.lock"), "w") as lock:
-            fcntl.flock(lock, fcntl.LOCK_EX)
-            before = folder_state(self.dir)
-            code, out, err = run_cli(["import", db, store], password("basic"))
-            self.assertEqual((code, out), (1, ""))
-            self.assertIn("is open in another copy of tarnwick", err)
-            self.assertEqual(folder_state(self.dir), before)
-        # Once the other copy has gone, the import goes through and leaves no lock behind.
-        os.remove(self.path(".db.twk.lock"))
+        for args in (["import", db, store], ["protect", db], ["unprotect", db]):
+            with self.subTest(command=args[0]):
+                # Another copy of the program holds the lock while it runs.
+                with open(self.path(".db.twk.lock"), "w") as lock:
+                    fcntl.flock(lock, fcntl.LOCK_EX)
+                    before = folder_state(self.dir)
+                    code, out, err = run_cli(args, password("basic"))
+                    self.assertEqual((code, out), (1, ""))
+                    self.assertIn("is open in another copy of tarnwick", err)
+                    self.assertEqual(folder_state(self.dir), before)
+                os.remove(self.path(".db.twk.lock"))
+
+    def test_import_goes_through_once_the_other_copy_has_gone(self):
+        db = self.copy_vector("basic")
+        store = self.write_json("store.json", {"sections": []})
         self.assertEqual(run_cli(["import", db, store], password("basic"))[0], 0)
         self.assertNotIn(".db.twk.lock", os.listdir(self.dir))
 
