@@ -146,27 +146,22 @@ tkarts StoreFromJson(const nlohmann::json& document)
 
 TEST(ReferenceDatabases, OpenWithTheirPasswordToTheirTextAndStore)
 {
-    namespace fs = std::filesystem;
-    ASSERT_TRUE(fs::is_directory(Vectors())) << "the reference databases are missing: " << Vectors();
-    int checked = 0;
-    for (const auto& entry : fs::directory_iterator(Vectors()))
+    const auto databases = ReferenceDatabases();
+    ASSERT_GE(databases.size(), 4u) << "fewer reference databases than expected in " << Vectors();
+    for (const auto& [name, path, password] : databases)
     {
-        if (entry.path().extension() != ".twk")
-            continue;
-        const std::string name = entry.path().stem().string();
         SCOPED_TRACE(name);
-        const std::string password = ReadFile(CompanionFile(name, ".password"));
         const std::string plain = ReadFile(CompanionFile(name, ".plain"));
-        const std::string file = ReadFile(entry.path().string());
+        const std::string file = ReadFile(path);
         const cipherKey key = DeriveCipherKey(password);
 
-        EXPECT_EQ(ReadDatabaseText(entry.path().string(), key), plain);
+        EXPECT_EQ(ReadDatabaseText(path, key), plain);
         EXPECT_EQ(EncipherText(plain, key), file.substr(0, file.size() / 8 * 8));
 
         DatabaseKey openedKey;
         tlines lines;
         bool modified = false;
-        ASSERT_EQ(OpenDatabaseFile(password, entry.path().string(), openedKey, lines, modified), OpenResult::Accepted);
+        ASSERT_EQ(OpenDatabaseFile(password, path, openedKey, lines, modified), OpenResult::Accepted);
         EXPECT_FALSE(modified);
         EXPECT_EQ(openedKey, key);
         tlines body = SplitLines(plain);
@@ -177,13 +172,11 @@ TEST(ReferenceDatabases, OpenWithTheirPasswordToTheirTextAndStore)
         EXPECT_EQ(karts, StoreFromJson(ReadJson(CompanionFile(name, ".json"))));
 
         tlines wrongLines;
-        EXPECT_EQ(OpenDatabaseFile(password + "x", entry.path().string(), openedKey, wrongLines, modified),
+        EXPECT_EQ(OpenDatabaseFile(password + "x", path, openedKey, wrongLines, modified),
                   OpenResult::Rejected);
         EXPECT_EQ(openedKey, DeriveCipherKey(password + "x"));
         EXPECT_FALSE(modified);
-        ++checked;
     }
-    EXPECT_GE(checked, 4) << "fewer reference databases than expected in " << Vectors();
 }
 
 TEST(WriteDatabaseText, WritesTheEmptyStoreAs136Bytes)

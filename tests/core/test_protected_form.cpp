@@ -149,16 +149,12 @@ class BothForms : public ::testing::TestWithParam<DatabaseForm>
 
 TEST_P(BothForms, EveryReferenceDatabaseRoundTrips)
 {
-    namespace fs = std::filesystem;
-    ASSERT_TRUE(fs::is_directory(Vectors())) << "the reference databases are missing: " << Vectors();
-    int checked = 0;
-    for (const auto& entry : fs::directory_iterator(Vectors()))
+    const auto databases = ReferenceDatabases();
+    ASSERT_GE(databases.size(), 4u) << "fewer reference databases than expected in " << Vectors();
+    for (const auto& [name, path, password] : databases)
     {
-        if (entry.path().extension() != ".twk")
-            continue;
-        SCOPED_TRACE(entry.path().filename().string());
-        const std::string password = ReadFile(CompanionFile(entry.path().stem().string(), ".password"));
-        const Opened original = Open(entry.path().string(), password);
+        SCOPED_TRACE(name);
+        const Opened original = Open(path, password);
         ASSERT_EQ(original.result, OpenResult::Accepted);
 
         const Place place;
@@ -172,9 +168,7 @@ TEST_P(BothForms, EveryReferenceDatabaseRoundTrips)
         tlines withKey;
         EXPECT_TRUE(ReadDatabaseWithKey(place.path, key, withKey));
         EXPECT_EQ(withKey, original.lines);
-        ++checked;
     }
-    EXPECT_GE(checked, 4);
 }
 
 TEST_P(BothForms, RandomStoresRoundTrip)
