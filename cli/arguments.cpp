@@ -29,6 +29,10 @@ std::string_view UsageText()
            "  tarnwick-cli protect DB           rewrite DB in the protected form, same password (asked twice\n"
            "                                    at a terminal); the previous file goes into the backup ring\n"
            "  tarnwick-cli unprotect DB         rewrite DB in the legacy form, for programs that know no other\n"
+           "  tarnwick-cli generate [--length N] [--classes LIST]\n"
+           "                                    print a new random password: N characters from 8 to 128\n"
+           "                                    (20 if not given), LIST of lower,upper,digits,symbols,cyrillic\n"
+           "                                    (all but cyrillic if not given), one of each class at least\n"
            "  tarnwick-cli --help | -h          this text\n"
            "\n"
            "The password is typed at the prompt when standard input is a terminal, otherwise it is\n"
@@ -47,6 +51,13 @@ Arguments ParseArguments(int argc, const char* const* argv)
         if (words.size() != 1)
             throw UsageError("--help takes no operands");
         return Arguments{};
+    }
+    if (words[0] == "generate") // takes options instead of paths; RunGenerate checks them
+    {
+        Arguments arguments;
+        arguments.action = Action::Generate;
+        arguments.options.assign(words.begin() + 1, words.end());
+        return arguments;
     }
     for (const CommandShape& command : kCommands)
     {

@@ -2,6 +2,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 enum class Action
 {
@@ -11,13 +12,15 @@ enum class Action
     Check,
     Protect,
     Unprotect,
+    Generate,
 };
 
 struct Arguments
 {
     Action action = Action::Help;
     std::string dbPath;
-    std::string jsonPath; // import only
+    std::string jsonPath;             // import only
+    std::vector<std::string> options; // generate only: its options as given
 };
 
 // Throws UsageError for an unknown command or a wrong number of operands.

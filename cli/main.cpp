@@ -1,6 +1,7 @@
 #include "arguments.h"
 #include "cli_error.h"
 #include "commands.h"
+#include "generate_command.h"
 #include "process_hardening.h"
 #include "terminal_safe.h"
 
@@ -32,6 +33,9 @@ int main(int argc, char** argv)
             break;
         case Action::Unprotect:
             RunConvert(arguments.dbPath, DatabaseForm::Legacy);
+            break;
+        case Action::Generate:
+            RunGenerate(arguments.options);
             break;
         }
         return 0;
