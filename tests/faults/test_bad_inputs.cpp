@@ -103,11 +103,12 @@ class BadDatabases : public ::testing::TestWithParam<BadDatabase>
 };
 
 // The password goes in on standard input, as the tool reads it. A tool that hangs is stopped, so the
-// test fails instead of waiting for its own time limit.
+// test fails instead of waiting for its own time limit. The tool's path reaches the shell as $0, so a
+// checkout whose path holds spaces works too.
 ProgramResult RunTool(const std::string& arguments)
 {
-    return RunProgram(
-        {"/bin/sh", "-c", std::string("printf '%s\\n' ") + kPassword + " | timeout 60 " TARNWICK_CLI " " + arguments});
+    return RunProgram({"/bin/sh", "-c",
+                       std::string("printf '%s\\n' ") + kPassword + " | timeout 60 \"$0\" " + arguments, TARNWICK_CLI});
 }
 
 TEST_P(BadDatabases, AreRefusedWithTheirReasonAndLeftAlone)

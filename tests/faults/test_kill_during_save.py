@@ -42,7 +42,7 @@ PASSWORD = "убить на лету".encode("utf-8")
 DATABASE = "db.twk"
 WAIT = 120  # seconds for one import or export; a hung one fails the test
 
-IN_OPEN, IN_CLOSE_WRITE, IN_MOVED_TO, IN_CREATE, IN_DELETE = 0x20, 0x08, 0x80, 0x100, 0x200
+IN_OPEN, IN_CLOSE_WRITE, IN_CLOSE_NOWRITE, IN_MOVED_TO, IN_CREATE, IN_DELETE = 0x20, 0x08, 0x10, 0x80, 0x100, 0x200
 IN_NONBLOCK, IN_CLOEXEC = os.O_NONBLOCK, os.O_CLOEXEC
 
 
@@ -84,8 +84,10 @@ class FolderEvents:
     def __init__(self, folder):
         libc = ctypes.CDLL(None, use_errno=True)
         self.fd = libc.inotify_init1(IN_NONBLOCK | IN_CLOEXEC)
-        if self.fd < 0 or libc.inotify_add_watch(self.fd, os.fsencode(folder),
-                                                 IN_OPEN | IN_CLOSE_WRITE | IN_MOVED_TO | IN_CREATE | IN_DELETE) < 0:
+        # With the closes watched too, two opens of one file are never neighbours, which the kernel would
+        # merge into one event when the first is still unread.
+        mask = IN_OPEN | IN_CLOSE_WRITE | IN_CLOSE_NOWRITE | IN_MOVED_TO | IN_CREATE | IN_DELETE
+        if self.fd < 0 or libc.inotify_add_watch(self.fd, os.fsencode(folder), mask) < 0:
             raise AssertionError("cannot watch the folder: " + os.strerror(ctypes.get_errno()))
 
     def read(self, timeout):
