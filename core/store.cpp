@@ -50,6 +50,11 @@ void RenumberDamagedParents(tkarts& karts, std::size_t d)
 }
 } // namespace
 
+const tkart& SectionById(const tkarts& karts, std::int32_t id)
+{
+    return karts[static_cast<std::size_t>(id) - 1];
+}
+
 bool IsSectionId(const tkarts& karts, std::int32_t id)
 {
     return id >= 1 && static_cast<std::size_t>(id) <= karts.size();

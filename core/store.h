@@ -49,5 +49,8 @@ void RemoveField(tkarts& karts, std::int32_t id, int k);
 // The body has no escaping, so a line break inside a name or value would shift every following line.
 std::string WithoutLineBreaks(std::string text);
 
+// The section an id names; `id` must name one (see IsSectionId).
+const tkart& SectionById(const tkarts& karts, std::int32_t id);
+
 // Whether `id` names a record of the store (ids of a damaged store's tree nodes may not).
 bool IsSectionId(const tkarts& karts, std::int32_t id);

@@ -30,39 +30,63 @@ public:
     TForm1(ProgramData& data, const std::string& exeDir, QWidget* parent = nullptr);
     ~TForm1() override;
 
+    // Shows "*" in the status bar: the database will be saved at exit.
     void MarkModified();
+    // Shows the whole store again as a tree, with each section expanded as it was saved.
     void RebuildTree();
 
     // --- frame: start-up, exit, stay on top ---
+    // Reads the settings, asks for the password and loads the database, before the window appears.
     void FormCreate();
+    // Closes at once a window that has no opened database behind it.
     void FormShow();
     // The exit work; false when it failed and the user chose to keep the program open.
     bool FormDestroy();
+    // Keeps the window above all others, or lets it go behind them again.
     void ToolButton4Click();
 
     // --- section tree ---
+    // Adds a section beside the selected one (at the top level when none is selected).
     void ToolButton1Click();
+    // Adds a subsection under the selected section.
     void ToolButton2Click();
+    // Deletes the selected section after asking, unless it has subsections.
     void ToolButton8Click();
+    // Has the exit save which sections are open, even when nothing else changed.
     void ToolButton9Click();
+    // Stores the name typed into a section's label.
     void TreeView1EditingEnd(QTreeWidgetItem* node);
+    // Remembers that the user opened a section.
     void TreeView1Expanded(QTreeWidgetItem* node);
+    // Remembers that the user closed a section.
     void TreeView1Collapsed(QTreeWidgetItem* node);
 
     // --- card grid and attributes dialog ---
+    // Gives the empty card its column headers and the attribute column its width.
     void InitCardGrid();
+    // Shows the selected section's fields in the card and its notes on the notes page.
     void TreeView1SelectionChanged();
+    // Switches the card between viewing and editing its fields.
     void ToolButton5Click();
+    // Deletes the current field.
     void ToolButton6Click();
+    // Adds an empty field at the end of the card (edit mode).
     void ToolButton7Click();
+    // Copies the current field's value to the clipboard.
     void ToolButton10Click();
+    // Opens the attributes (hidden, hyperlink) of the field whose attribute cell was clicked.
     void StringGrid1Click();
+    // Copies the double-clicked field's value to the clipboard.
     void StringGrid1DblClick();
+    // Stores the name and value typed into the current field.
     void StringGrid1EditingDone();
+    // Gives the section a field for every row added to the card.
     void StringGrid1ColRowInserted();
+    // Sends the user back to the tree when no section is selected yet.
     void StringGrid1Enter();
 
     // --- notes ---
+    // Stores the notes typed for the selected section.
     void Memo1EditingDone();
 
 protected:

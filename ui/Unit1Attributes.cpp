@@ -3,6 +3,7 @@
 
 #include "Unit3.h"
 #include "card_cell_look.h"
+#include "card_columns.h"
 #include "card_grid.h"
 #include "ui_Unit1.h"
 
@@ -12,16 +13,16 @@ void TForm1::StringGrid1Click()
     const int row = grid->currentRow();
     const std::int32_t id = SelectedSectionId();
     const tzapkart* field = FieldOfRow(row);
-    if (grid->currentColumn() != 2 || id == 0 || !field)
+    if (grid->currentColumn() != kAttrColumn || id == 0 || !field)
         return;
 
     TForm3 dialog(data_.modified, this);
-    dialog.ShowField(grid->CellText(row, 0), field->attr);
+    dialog.ShowField(grid->CellText(row, kNameColumn), field->attr);
     if (dialog.exec() == QDialog::Accepted)
     {
         const std::uint8_t bits = dialog.CheckedBits();
         SetFieldAttr(data_.karts, id, row, bits);
-        grid->SetCellText(row, 2, AttrCellText(bits));
+        grid->SetCellText(row, kAttrColumn, AttrCellText(bits));
     }
     if (data_.modified)
         MarkModified();

@@ -1,6 +1,7 @@
 // Card grid panel: the selected section's fields, view and edit modes, copying a value.
 #include "Unit1.h"
 
+#include "card_columns.h"
 #include "card_grid.h"
 #include "ui_Unit1.h"
 
@@ -8,8 +9,6 @@
 #include <QToolButton>
 
 namespace {
-constexpr int kAttrColumn = 2;
-constexpr int kAttrColumnWidth = 40;
 const QString kAttrHeader = QStringLiteral("Атрибуты");
 } // namespace
 
@@ -46,7 +45,7 @@ const tzapkart* TForm1::FieldOfRow(int row) const
     const std::int32_t id = SelectedSectionId();
     if (id == 0 || row < 0)
         return nullptr;
-    const auto& fields = data_.karts[static_cast<std::size_t>(id) - 1].fields;
+    const auto& fields = SectionById(data_.karts, id).fields;
     return static_cast<std::size_t>(row) < fields.size() ? &fields[static_cast<std::size_t>(row)] : nullptr;
 }
 
@@ -70,14 +69,14 @@ void TForm1::TreeView1SelectionChanged()
         ui->ToolBar2->setEnabled(true);
 
     CardGrid* grid = ui->StringGrid1;
-    const tkart& section = data_.karts[static_cast<std::size_t>(id) - 1];
+    const tkart& section = SectionById(data_.karts, id);
     grid->setRowCount(static_cast<int>(section.fields.size()));
     ui->Memo1->SetNotes(QString::fromStdString(section.notes));
     for (int row = 0; row < grid->rowCount(); ++row)
     {
         const tzapkart& field = section.fields[static_cast<std::size_t>(row)];
-        grid->SetCellText(row, 0, QString::fromStdString(field.name));
-        grid->SetCellText(row, 1, QString::fromStdString(field.value));
+        grid->SetCellText(row, kNameColumn, QString::fromStdString(field.name));
+        grid->SetCellText(row, kValueColumn, QString::fromStdString(field.value));
         grid->SetRowAttr(row, field.attr);
     }
     // The card always has a current row once it has rows, so copy and delete act on the first field.
@@ -122,7 +121,7 @@ void TForm1::ToolButton6Click()
     const int row = grid->currentRow();
     if (id == 0 || !FieldOfRow(row))
         return;
-    if (data_.karts[static_cast<std::size_t>(id) - 1].fields.size() > 1)
+    if (SectionById(data_.karts, id).fields.size() > 1)
     {
         // Removing the table row moves the rows below it up and drops the last, as the card does.
         RemoveField(data_.karts, id, row);
@@ -131,8 +130,8 @@ void TForm1::ToolButton6Click()
     else
     {
         RemoveField(data_.karts, id, 0);
-        grid->SetCellText(0, 0, QString());
-        grid->SetCellText(0, 1, QString());
+        grid->SetCellText(0, kNameColumn, QString());
+        grid->SetCellText(0, kValueColumn, QString());
     }
     MarkModified();
 }
@@ -165,7 +164,8 @@ void TForm1::StringGrid1EditingDone()
     const int row = grid->EditingDoneRow();
     if (id == 0 || !FieldOfRow(row))
         return;
-    SetFieldText(data_.karts, id, row, grid->CellText(row, 0).toStdString(), grid->CellText(row, 1).toStdString());
+    SetFieldText(data_.karts, id, row, grid->CellText(row, kNameColumn).toStdString(),
+                 grid->CellText(row, kValueColumn).toStdString());
     MarkModified();
 }
 

@@ -81,7 +81,7 @@ QTreeWidgetItem* TForm1::SelectedNode() const
 void TForm1::AddSectionNode(std::int32_t parent, QTreeWidgetItem* parentNode)
 {
     const std::int32_t id = AddSection(data_.karts, parent);
-    QTreeWidgetItem* node = NewSectionNode(data_.karts[static_cast<std::size_t>(id) - 1].name, id);
+    QTreeWidgetItem* node = NewSectionNode(SectionById(data_.karts, id).name, id);
     if (!parentNode)
     {
         ui->TreeView1->addTopLevelItem(node);
@@ -100,7 +100,7 @@ void TForm1::ToolButton1Click()
     if (selectedId == 0)
         AddSectionNode(0, nullptr);
     else
-        AddSectionNode(data_.karts[static_cast<std::size_t>(selectedId) - 1].parent, SelectedNode()->parent());
+        AddSectionNode(SectionById(data_.karts, selectedId).parent, SelectedNode()->parent());
     MarkModified();
 }
 
@@ -146,7 +146,7 @@ void TForm1::TreeView1EditingEnd(QTreeWidgetItem* node)
         return;
     RenameSection(data_.karts, id, node->text(0).toStdString());
     // The store drops line breaks; the label shows what was stored.
-    node->setText(0, QString::fromStdString(data_.karts[static_cast<std::size_t>(id) - 1].name));
+    node->setText(0, QString::fromStdString(SectionById(data_.karts, id).name));
     MarkModified();
 }
 

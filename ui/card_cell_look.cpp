@@ -1,5 +1,6 @@
 #include "card_cell_look.h"
 
+#include "card_columns.h"
 #include "store.h"
 
 QString AttrCellText(std::uint8_t attr)
@@ -28,13 +29,13 @@ bool ValueConcealed(std::optional<std::uint8_t> fieldAttr)
 CellLook DecideCellLook(int column, const QString& cellText, std::optional<std::uint8_t> fieldAttr)
 {
     CellLook look;
-    if (column == 2)
+    if (column == kAttrColumn)
     {
         look.keepDefault = false;
         look.fill = kAttrCellFill;
         look.text = AttrText(cellText);
     }
-    else if (column == 1 && fieldAttr)
+    else if (column == kValueColumn && fieldAttr)
     {
         // The hyperlink look is painted after the hidden fill, so it wins when both bits are set.
         if (*fieldAttr & kAttrHidden)

@@ -2,6 +2,7 @@
 
 #include "card_cell_look.h"
 #include "card_cell_painter.h"
+#include "card_columns.h"
 #include "secret_clipboard.h"
 #include "secret_editor_guard.h"
 #include "store.h"
@@ -31,8 +32,6 @@ public:
     }
 };
 
-constexpr int kValueColumn = 1;
-constexpr int kAttrColumn = 2;
 // Kept on the value cell, so it moves with its row when rows are removed.
 constexpr int kRememberedAttrRole = Qt::UserRole + 1;
 } // namespace
@@ -67,7 +66,7 @@ void CardGrid::SetEditMode(bool on)
 
 void CardGrid::SetOwnerPainting(bool on)
 {
-    for (const int column : {1, 2})
+    for (const int column : {kValueColumn, kAttrColumn})
         setItemDelegateForColumn(column, on ? painter_ : nullptr);
     viewport()->update();
 }

@@ -335,4 +335,15 @@ TEST(IsSectionId, AcceptsExactlyThePositionsOfTheStore)
          std::vector<std::pair<std::int32_t, bool>>{{-1, false}, {0, false}, {1, true}, {2, true}, {3, false}})
         EXPECT_EQ(IsSectionId(karts, id), expected) << id;
 }
+
+TEST(SectionById, FindsTheSectionAtPositionIdMinusOne)
+{
+    const tkarts karts = MakeStore({{1, 0, "A"}, {2, 1, "B"}, {3, 0, "C"}});
+    for (const std::int32_t id : {1, 2, 3})
+    {
+        const tkart& found = SectionById(karts, id);
+        EXPECT_EQ(&found, &karts[static_cast<std::size_t>(id) - 1]) << id;
+        EXPECT_EQ(found.id, id);
+    }
+}
 } // namespace
