@@ -4,7 +4,6 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <system_error>
 #include <unistd.h>
 
 namespace {
@@ -36,19 +35,17 @@ std::size_t SizeOf(int fd)
 }
 } // namespace
 
-void ThrowFileError(int error, const char* action, const char* what, const std::string& path, std::string_view outcome)
+void ThrowFileError(int error, const char* action, const char* what, const std::string& path, bool previousKept)
 {
-    throw std::system_error(error, std::generic_category(),
-                            std::string("Cannot ") + action + " " + what + " " + path + std::string(outcome));
+    throw FileError(error, {action, what, path, false, previousKept});
 }
 
-void RequireRegularFile(mode_t mode, const char* action, const char* what, const std::string& path,
-                        std::string_view outcome)
+void RequireRegularFile(mode_t mode, const char* action, const char* what, const std::string& path, bool previousKept)
 {
     if (S_ISDIR(mode))
-        ThrowFileError(EISDIR, action, what, path, outcome);
+        ThrowFileError(EISDIR, action, what, path, previousKept);
     if (!S_ISREG(mode))
-        ThrowFileError(EINVAL, action, what, path + ", which is not a regular file", outcome);
+        throw FileError(EINVAL, {action, what, path, true, previousKept});
 }
 
 namespace {

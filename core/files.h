@@ -1,6 +1,7 @@
 #pragma once
 
 #include "file_descriptor.h"
+#include "file_error.h"
 
 #include <cstddef>
 #include <limits>
@@ -8,8 +9,8 @@
 #include <string_view>
 #include <sys/types.h>
 
-// Small file-system helpers. Failures throw std::system_error naming the file (`what` says which one,
-// e.g. "database file") and carrying the system's reason.
+// Small file-system helpers. Failures throw FileError (a std::system_error) naming the file (`what` says
+// which kind, e.g. "database file") and carrying the system's reason.
 
 // A regular file opened for reading. Anything else at the path (a FIFO, a device, a directory) is refused
 // at once, since reading it could block or never end.
@@ -54,7 +55,7 @@ void CreateEmptyFile(const std::string& path, const char* what);
 
 // Throws unless `mode` is a regular file's: EISDIR for a directory, EINVAL for anything else.
 void RequireRegularFile(mode_t mode, const char* action, const char* what, const std::string& path,
-                        std::string_view outcome = "");
+                        bool previousKept = false);
 
 [[noreturn]] void ThrowFileError(int error, const char* action, const char* what, const std::string& path,
-                                 std::string_view outcome = "");
+                                 bool previousKept = false);

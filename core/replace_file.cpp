@@ -11,8 +11,6 @@
 #include <unistd.h>
 
 namespace {
-constexpr const char* kKept = " (the previous file was kept)";
-
 // A step of the replacement that failed, and how the message names it.
 struct StepFailure
 {
@@ -54,14 +52,14 @@ std::string FollowLinks(const std::string& path, const char* what)
 struct stat CheckReplaceable(const std::string& target, const struct stat& found, const char* what,
                              const std::string& path)
 {
-    RequireRegularFile(found.st_mode, "write", what, path, kKept);
+    RequireRegularFile(found.st_mode, "write", what, path, true);
     const FileDescriptor fd(::open(target.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     struct stat opened
     {
     };
     if (fd.get() < 0 || ::fstat(fd.get(), &opened) != 0)
-        ThrowFileError(errno, "write", what, path, kKept);
-    RequireRegularFile(opened.st_mode, "write", what, path, kKept);
+        ThrowFileError(errno, "write", what, path, true);
+    RequireRegularFile(opened.st_mode, "write", what, path, true);
     return opened;
 }
 
@@ -154,14 +152,13 @@ void ReplaceFileAtomically(const std::string& path, std::string_view bytes, cons
     const bool replacing = ::stat(target.c_str(), &previous) == 0;
     if (replacing)
         previous = CheckReplaceable(target, previous, what, path);
-    const char* outcome = replacing ? kKept : "";
 
     const std::string prefix = PartialPrefix(target);
     RemoveLeftovers(prefix);
     std::string temporary = prefix + std::string(kUniqueChars, 'X');
     FileDescriptor fd(::mkostemp(temporary.data(), O_CLOEXEC));
     if (fd.get() < 0)
-        ThrowFileError(errno, "create a temporary file for", what, path, outcome);
+        ThrowFileError(errno, "create a temporary file for", what, path, replacing);
     try
     {
         // A second descriptor holds the lock until after the rename, while the first is closed and checked.
@@ -177,7 +174,7 @@ void ReplaceFileAtomically(const std::string& path, std::string_view bytes, cons
     catch (const StepFailure& failure)
     {
         ::unlink(temporary.c_str());
-        ThrowFileError(failure.error, failure.action, what, path, outcome);
+        ThrowFileError(failure.error, failure.action, what, path, replacing);
     }
     SyncFolder(FolderPart(target));
 }

@@ -4,6 +4,12 @@
 #include "numbers.h"
 #include "text_layout.h"
 
+SettingsError::SettingsError(std::string path, int lineNumber, std::string_view lineText)
+    : std::runtime_error(QuotedLine(lineText) + " is an invalid integer"), path_(std::move(path)),
+      lineNumber_(lineNumber)
+{
+}
+
 DatabasePath SplitDatabasePath(const std::string& path)
 {
     // On this system only '/' separates folders: '\\' and ':' are ordinary characters of a name.
@@ -26,7 +32,8 @@ bool SettingsFileExists(const std::string& exeDir)
 void ReadSettings(const std::string& exeDir, DatabasePath& db,
                   const std::function<void(int index, std::int32_t value)>& apply)
 {
-    const std::string text = ReadRegularFile(SettingsPath(exeDir), "settings file");
+    const std::string path = SettingsPath(exeDir);
+    const std::string text = ReadRegularFile(path, "settings file");
     // An editor may have saved the file with a UTF-8 byte-order mark, which is no part of the path.
     constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
     std::string_view content = text;
@@ -39,7 +46,7 @@ void ReadSettings(const std::string& exeDir, DatabasePath& db,
         const std::string line = index + 1 < lines.size() ? lines[index + 1] : std::string();
         const auto value = ParseStrictInt32(line);
         if (!value)
-            throw SettingsError(QuotedLine(line) + " is an invalid integer");
+            throw SettingsError(path, static_cast<int>(index) + 2, line);
         apply(static_cast<int>(index), *value);
     }
 }

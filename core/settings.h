@@ -5,6 +5,7 @@
 #include <functional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 // The database file's full path and its two parts; dbDir + dbName == dbPath.
 struct DatabasePath
@@ -18,11 +19,19 @@ struct DatabasePath
 
 DatabasePath SplitDatabasePath(const std::string& path);
 
-// A size line that is missing or not an integer. The message is exactly "<line>" is an invalid integer.
+// A size line that is missing or not an integer. The message is exactly "<line>" is an invalid integer;
+// the file and the line's number (from 1) come with it, so that a message can name them.
 class SettingsError : public std::runtime_error
 {
 public:
-    using std::runtime_error::runtime_error;
+    SettingsError(std::string path, int lineNumber, std::string_view lineText);
+
+    const std::string& path() const noexcept { return path_; }
+    int lineNumber() const noexcept { return lineNumber_; }
+
+private:
+    std::string path_;
+    int lineNumber_;
 };
 
 // Window width and height, card-and-notes panel height, widths of card columns 0 and 1.

@@ -381,6 +381,80 @@ INSTANTIATE_TEST_SUITE_P(
                       MissingPlaceCase{"FileAsDirectory", "plain-file/data.bin", std::errc::not_a_directory}),
     [](const auto& info) { return std::string(info.param.label); });
 
+// The window words its messages from the parts of the error; the command-line tool prints what().
+struct FileErrorCase
+{
+    const char* label;
+    std::function<void(const TempDir& dir)> fail;
+    const char* below; // the path the error names, below the temporary directory
+    int error;
+    FileError::Parts expected; // path left empty: it is `below`
+    const char* englishSentence;
+};
+
+class FileErrors : public ::testing::TestWithParam<FileErrorCase>
+{
+};
+
+TEST_P(FileErrors, NameTheStepTheFileAndWhatWasKept)
+{
+    const FileErrorCase& c = GetParam();
+    const TempDir dir;
+    const std::string path = dir.file(c.below);
+    try
+    {
+        c.fail(dir);
+        FAIL() << "no error";
+    }
+    catch (const FileError& error)
+    {
+        EXPECT_EQ(error.code().value(), c.error);
+        EXPECT_EQ(error.parts().action, c.expected.action);
+        EXPECT_EQ(error.parts().kind, c.expected.kind);
+        EXPECT_EQ(error.parts().path, path);
+        EXPECT_EQ(error.parts().notRegularFile, c.expected.notRegularFile);
+        EXPECT_EQ(error.parts().previousKept, c.expected.previousKept);
+        EXPECT_EQ(std::string(error.what()), "Cannot " + c.expected.action + " test file " + path + c.englishSentence +
+                                                 ": " + std::strerror(c.error));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, FileErrors,
+    ::testing::Values(FileErrorCase{"DirectoryInThePlaceOfTheTarget",
+                                    [](const TempDir& dir) {
+                                        std::filesystem::create_directory(dir.file("data.bin"));
+                                        ReplaceFileAtomically(dir.file("data.bin"), "bytes", "test file");
+                                    },
+                                    "data.bin",
+                                    EISDIR,
+                                    {"write", "test file", "", false, true},
+                                    " (the previous file was kept)"},
+                      FileErrorCase{"NewFileInAMissingFolder",
+                                    [](const TempDir& dir) {
+                                        ReplaceFileAtomically(dir.file("missing/data.bin"), "bytes", "test file");
+                                    },
+                                    "missing/data.bin",
+                                    ENOENT,
+                                    {"create a temporary file for", "test file", "", false, false},
+                                    ""},
+                      FileErrorCase{"FifoRead",
+                                    [](const TempDir& dir) {
+                                        ASSERT_EQ(::mkfifo(dir.file("fifo").c_str(), 0600), 0);
+                                        ReadRegularFile(dir.file("fifo"), "test file");
+                                    },
+                                    "fifo",
+                                    EINVAL,
+                                    {"read", "test file", "", true, false},
+                                    ", which is not a regular file"},
+                      FileErrorCase{"MissingFileRead",
+                                    [](const TempDir& dir) { ReadWholeFile(dir.file("absent"), "test file"); },
+                                    "absent",
+                                    ENOENT,
+                                    {"open", "test file", "", false, false},
+                                    ""}),
+    [](const auto& info) { return std::string(info.param.label); });
+
 TEST(ReadWholeFile, ReadsEveryByte)
 {
     const TempDir dir;

@@ -139,6 +139,7 @@ struct BadFileCase
     const char* label;
     std::string content;
     std::string message;
+    int lineNumber;
     std::vector<std::pair<int, std::int32_t>> appliedFirst;
     std::string dbPath;
 };
@@ -159,6 +160,8 @@ TEST_P(BadSettings, ApplyTheLinesBeforeTheBadOneThenFail)
     catch (const SettingsError& error)
     {
         EXPECT_STREQ(error.what(), c.message.c_str());
+        EXPECT_EQ(error.lineNumber(), c.lineNumber);
+        EXPECT_EQ(error.path(), exe.file("nastr.tkv"));
     }
     EXPECT_EQ(applied, c.appliedFirst);
     EXPECT_EQ(db, SplitDatabasePath(c.dbPath));
@@ -169,12 +172,13 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(BadFileCase{"WordOnLineFour",
                                   "/d/x.twk\r\n640\r\n480\r\nabc\r\n5\r\n6\r\n",
                                   "\"abc\" is an invalid integer",
+                                  4,
                                   {{0, 640}, {1, 480}},
                                   "/d/x.twk"},
                       BadFileCase{
-                          "EndsEarly", "/d/x.twk\r\n640\r\n", "\"\" is an invalid integer", {{0, 640}}, "/d/x.twk"},
-                      BadFileCase{"Empty", "", "\"\" is an invalid integer", {}, ""},
-                      BadFileCase{"Blank", "x\r\n 1\r\n", "\" 1\" is an invalid integer", {}, "x"}),
+                          "EndsEarly", "/d/x.twk\r\n640\r\n", "\"\" is an invalid integer", 3, {{0, 640}}, "/d/x.twk"},
+                      BadFileCase{"Empty", "", "\"\" is an invalid integer", 2, {}, ""},
+                      BadFileCase{"Blank", "x\r\n 1\r\n", "\" 1\" is an invalid integer", 2, {}, "x"}),
     [](const auto& info) { return std::string(info.param.label); });
 
 // Only '/' separates folders here, so the archives of such a database go beside it and hold its whole name.
