@@ -3,6 +3,7 @@
 
 #include "card_columns.h"
 #include "card_grid.h"
+#include "card_password_filler.h"
 #include "ui_Unit1.h"
 
 #include <QMessageBox>
@@ -32,6 +33,17 @@ void TForm1::ConnectCardPanel()
     // The card follows the grid at once, so it never keeps a field the grid no longer shows.
     connect(grid, &CardGrid::appendedRowWithdrawn, this, &TForm1::ResizeCardToGrid);
     AttachViewModeHandlers(true);
+    new CardPasswordFiller(
+        ui->ToolBar2, ToolButton5, grid,
+        [this](int row, const QString& value) {
+            const tzapkart* field = FieldOfRow(row);
+            if (!field)
+                return false;
+            SetFieldText(data_.karts, SelectedSectionId(), row, field->name, value.toStdString());
+            MarkModified();
+            return true;
+        },
+        this);
 }
 
 void TForm1::InitCardGrid()

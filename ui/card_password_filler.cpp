@@ -1,0 +1,55 @@
+#include "card_password_filler.h"
+
+#include "card_columns.h"
+#include "card_grid.h"
+#include "password_recipe_dialog.h"
+#include "tool_buttons.h"
+
+#include <QShortcut>
+#include <QToolBar>
+#include <QToolButton>
+#include <openssl/crypto.h>
+
+CardPasswordFiller::CardPasswordFiller(QToolBar* bar, QToolButton* editButton, CardGrid* grid, StoreValue storeValue,
+                                       QObject* parent)
+    : QObject(parent), editButton_(editButton), grid_(grid), storeValue_(std::move(storeValue))
+{
+    QToolButton* button = AddToolButton(bar, "ToolButton11", QStringLiteral("Сгенерировать пароль (Ctrl+G)"),
+                                        "dialog-password", QStyle::SP_DialogApplyButton);
+    button->setEnabled(editButton->isChecked());
+    connect(editButton, &QToolButton::toggled, button, &QToolButton::setEnabled);
+    connect(button, &QToolButton::clicked, this, &CardPasswordFiller::AskAndFill);
+    // Also while the value's in-place editor has the focus.
+    auto* shortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_G), grid);
+    shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(shortcut, &QShortcut::activated, this, &CardPasswordFiller::FillValueCell);
+}
+
+void CardPasswordFiller::AskAndFill()
+{
+    if (!editButton_->isChecked() || grid_->currentRow() < 0)
+        return;
+    PasswordRecipeDialog dialog(recipe_, grid_->window());
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    recipe_ = dialog.Recipe();
+    FillCurrentField();
+}
+
+void CardPasswordFiller::FillValueCell()
+{
+    if (editButton_->isChecked() && grid_->currentColumn() == kValueColumn)
+        FillCurrentField();
+}
+
+void CardPasswordFiller::FillCurrentField()
+{
+    // A value being typed is stored first, so the new password replaces it rather than the reverse.
+    grid_->CommitOpenEdit();
+    const int row = grid_->currentRow();
+    std::string password = GeneratePassword(recipe_);
+    const QString value = QString::fromStdString(password);
+    OPENSSL_cleanse(password.data(), password.size());
+    if (row >= 0 && storeValue_(row, value))
+        grid_->SetCellText(row, kValueColumn, value);
+}
