@@ -60,8 +60,31 @@ void ProtectedKeyDerivation(benchmark::State& state)
         benchmark::DoNotOptimize(DeriveProtectedKey(kBenchPassword, key.salt, key.opsLimit, key.memLimitKiB));
 }
 
-// The exit work, with the previous file deflated into the archive ring.
+// The exit work as the program does it: the previous file goes into the archive ring, deflated by the
+// worker the open started, which has had the whole session to finish.
 void Save(benchmark::State& state)
+{
+    TempDir dir;
+    const DatabasePath db = dir.Database();
+    const tkarts& karts = Store(SectionCount(state));
+    SaveDatabase(karts, db, BenchKey());
+    for (auto _ : state)
+    {
+        StartLikeAFreshRun(state);
+        state.PauseTiming();
+        DiskState disk;
+        disk.opened = IdentifyFile(db.dbPath);
+        disk.preparedArchive = std::make_shared<PreparedBackup>(db);
+        disk.preparedArchive->Wait();
+        state.ResumeTiming();
+        SaveDatabase(karts, db, BenchKey(), disk, nullptr);
+    }
+    state.SetBytesProcessed(state.iterations() * FileSize(db.dbPath));
+}
+
+// The exit work when the archive could not be prepared (the file changed on disk meanwhile): the save
+// deflates the previous file itself.
+void SaveUnprepared(benchmark::State& state)
 {
     TempDir dir;
     const DatabasePath db = dir.Database();
@@ -110,6 +133,7 @@ void RegisterFileBenchmarks(const BenchPlan& plan)
     plan.Apply(benchmark::RegisterBenchmark("open_protected", OpenProtected), 5);
     plan.Apply(benchmark::RegisterBenchmark("protected_key_derivation", ProtectedKeyDerivation), 5);
     plan.Apply(benchmark::RegisterBenchmark("save", Save));
+    plan.Apply(benchmark::RegisterBenchmark("save_unprepared", SaveUnprepared));
     plan.Apply(benchmark::RegisterBenchmark("save_without_backup", SaveWithoutBackup));
     plan.Apply(benchmark::RegisterBenchmark("backup", Backup));
 }

@@ -4,8 +4,10 @@
 #include "offscreen_program.h"
 #include "store_generator.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QKeyEvent>
 #include <QTableWidget>
+#include <QThread>
 #include <QTreeWidget>
 
 namespace {
@@ -61,10 +63,91 @@ void Card(benchmark::State& state)
         state.SkipWithError("selecting a node did not load its card into the grid");
     state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(kCardFields));
 }
+// The ways the user gets from one end of the tree to the other.
+enum class Move
+{
+    EndKey,    // Home or End in the tree
+    ScrollTo,  // the view brought to a far node (as the scroll bar's end or a wheel does)
+    TypeAhead, // the start of a far node's name typed into the tree
+};
+
+// The last node of the fully expanded tree, shown at its very bottom.
+QTreeWidgetItem* LastShownNode(QTreeWidget* tree)
+{
+    QTreeWidgetItem* node = tree->topLevelItem(tree->topLevelItemCount() - 1);
+    while (node && node->childCount() > 0)
+        node = node->child(node->childCount() - 1);
+    return node;
+}
+
+void MoveTo(QTreeWidget* tree, QTreeWidgetItem* target, bool toEnd, Move move)
+{
+    switch (move)
+    {
+    case Move::EndKey: {
+        QKeyEvent key(QEvent::KeyPress, toEnd ? Qt::Key_End : Qt::Key_Home, Qt::NoModifier);
+        QCoreApplication::sendEvent(tree, &key);
+        break;
+    }
+    case Move::ScrollTo:
+        tree->scrollToItem(target);
+        break;
+    case Move::TypeAhead:
+        tree->keyboardSearch(target->text(0));
+        break;
+    }
+}
+
+bool Arrived(QTreeWidget* tree, QTreeWidgetItem* target, Move move)
+{
+    if (move == Move::ScrollTo)
+        return tree->viewport()->rect().contains(tree->visualItemRect(target));
+    return tree->currentItem() == target;
+}
+
+// Jumps between the two ends of the fully expanded tree; each jump includes the card it loads and the
+// repaint, which the user waits for too.
+void Navigate(benchmark::State& state, Move move)
+{
+    OffscreenProgram program(Store(SectionCount(state)));
+    QTreeWidget* tree = program.tree();
+    tree->expandAll();
+    QTreeWidgetItem* ends[2] = {tree->topLevelItem(0), LastShownNode(tree)};
+    // Labels no other node starts with, so a typed search has a single answer.
+    ends[0]->setText(0, QStringLiteral("Ааа первый"));
+    ends[1]->setText(0, QStringLiteral("Яяя последний"));
+    tree->setCurrentItem(ends[0]);
+    QCoreApplication::processEvents();
+    // Every typed search is a new one: the letters of the one before are not taken as its start.
+    QApplication::setKeyboardInputInterval(0);
+    bool toEnd = true;
+    for (auto _ : state)
+    {
+        MoveTo(tree, ends[toEnd ? 1 : 0], toEnd, move);
+        QCoreApplication::processEvents();
+        state.PauseTiming();
+        if (!Arrived(tree, ends[toEnd ? 1 : 0], move))
+        {
+            state.SkipWithError("the move did not reach the other end of the tree");
+            break;
+        }
+        toEnd = !toEnd;
+        // The user opens and closes nodes between jumps: the rows below the first are laid out anew.
+        tree->collapseItem(ends[0]);
+        tree->expandItem(ends[0]);
+        QThread::msleep(2);
+        state.ResumeTiming();
+    }
+    state.counters["nodes"] = program.NodeCount();
+}
 } // namespace
 
 void RegisterFormBenchmarks(const BenchPlan& plan)
 {
     plan.Apply(benchmark::RegisterBenchmark("rebuild", Rebuild));
     plan.Apply(benchmark::RegisterBenchmark("card", Card));
+    // A few iterations: before uniform row heights, each jump took seconds at 100 000 sections.
+    plan.Apply(benchmark::RegisterBenchmark("navigate_end_key", Navigate, Move::EndKey), 6);
+    plan.Apply(benchmark::RegisterBenchmark("navigate_scroll", Navigate, Move::ScrollTo), 6);
+    plan.Apply(benchmark::RegisterBenchmark("navigate_type_ahead", Navigate, Move::TypeAhead), 6);
 }

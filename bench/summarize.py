@@ -12,8 +12,13 @@ MIN_SHARE_OF_MEMCPY = 0.5
 MIN_TEXT_RATE = 150e6  # bytes per second of database text
 MAX_GROWTH_PER_TENFOLD = 12
 MAX_PROTECTED_OPEN_FACTOR = 2  # times the legacy open, on top of the key derivation
+MAX_NAVIGATION_MS = 50  # any jump through the fully expanded tree
+MAX_SAVE_FACTOR = 1.5  # the exit save with its archive, times the save without it
+MAX_OPEN_FACTOR = 3  # the whole open, times a copy of the file into a new buffer
+MAX_REBUILD_MS = 150
+NAVIGATION = ("navigate_end_key", "navigate_scroll", "navigate_type_ahead")
 TEXT_PATHS = ("open_path", "save_path", "save_without_backup", "open")
-WALL_TIMED = ("delete_first", "delete_middle", "save", "save_without_backup", "backup")
+WALL_TIMED = ("delete_first", "delete_middle", "save", "save_unprepared", "save_without_backup", "backup") + NAVIGATION
 
 
 def load(path):
@@ -42,6 +47,34 @@ def rate(bench):
     if "items_per_second" in bench:
         return f"{bench['items_per_second'] / 1e3:,.0f} k items/s"
     return ""
+
+
+def ratio(runs, name, baseline, key, limit, what):
+    """Verdicts for `name` against `baseline` of the same section count, in one run."""
+    found = []
+    for count, bench in sorted(runs.get(name, {}).items()):
+        base = runs.get(baseline, {}).get(count)
+        if not base:
+            continue
+        factor = ms(bench, key) / ms(base, key)
+        found.append((f"{name} at {count}: {ms(bench, key):.0f} ms, ×{factor:.2f} {what} ({ms(base, key):.0f} ms), "
+                      f"at most ×{limit} ({'wall' if key == 'real_time' else 'CPU'} time)", factor <= limit))
+    return found
+
+
+def speed_targets(runs):
+    """What the user waits for at a large store: tree jumps, the exit save, the open, a rebuild."""
+    found = []
+    for name in NAVIGATION:
+        for count, bench in sorted(runs.get(name, {}).items()):
+            found.append((f"{name} at {count}: {ms(bench, 'real_time'):.1f} ms a jump, under {MAX_NAVIGATION_MS} ms "
+                          "(wall time)", ms(bench, "real_time") < MAX_NAVIGATION_MS))
+    found += ratio(runs, "save", "save_without_backup", "real_time", MAX_SAVE_FACTOR, "the save without backup")
+    found += ratio(runs, "open", "memcpy_new", "cpu_time", MAX_OPEN_FACTOR, "a copy into a new buffer")
+    for count, bench in sorted(runs.get("rebuild", {}).items()):
+        found.append((f"rebuild at {count}: {ms(bench, 'cpu_time'):.0f} ms, under {MAX_REBUILD_MS} ms (CPU time)",
+                      ms(bench, "cpu_time") < MAX_REBUILD_MS))
+    return found
 
 
 def main():
@@ -88,6 +121,7 @@ def main():
         for count, bench in sorted(runs.get(name, {}).items()):
             verdicts.append((f"{name} at {count}: {bench['bytes_per_second'] / 1e6:.0f} MB/s",
                              bench["bytes_per_second"] >= MIN_TEXT_RATE))
+    verdicts += speed_targets(runs)
     print("\nTargets:")
     for text, met in verdicts:
         print(f"  {'met   ' if met else 'MISSED'} {text}")

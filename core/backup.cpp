@@ -1,6 +1,8 @@
 #include "backup.h"
 
+#include "file_identity.h"
 #include "files.h"
+#include "prepared_backup.h"
 
 #include <cstdio>
 #include <memory>
@@ -56,9 +58,14 @@ namespace {
 // never world-readable, even when it replaces a private file of the same name.
 constexpr zip_uint32_t kEntryUnixMode = S_IFREG | S_IRUSR | S_IWUSR;
 
+int IsCancelled(zip_t*, void* cancelled)
+{
+    return static_cast<const std::atomic<bool>*>(cancelled)->load() ? 1 : 0;
+}
+
 // One archive of `data` compressed with `method` (Deflate at level 9, or Stored).
 std::string BuildZip(const std::string& entryName, const std::string& data, long long modified, zip_int32_t method,
-                     zip_uint64_t& compressedSize)
+                     const std::atomic<bool>* cancelled, zip_uint64_t& compressedSize)
 {
     zip_error_t error;
     zip_error_init(&error);
@@ -70,6 +77,9 @@ std::string BuildZip(const std::string& entryName, const std::string& data, long
     if (!archive)
         ThrowZipError("open", &error);
     zip_source_keep(buffer.get());
+    if (cancelled && zip_register_cancel_callback_with_state(archive, IsCancelled, nullptr,
+                                                             const_cast<std::atomic<bool>*>(cancelled)) < 0)
+        ThrowArchiveError("cancel", archive);
 
     zip_source_t* entry = zip_source_buffer(archive, data.data(), data.size(), 0);
     if (!entry)
@@ -102,16 +112,30 @@ std::string BuildZip(const std::string& entryName, const std::string& data, long
 }
 } // namespace
 
-std::string MakeSingleEntryZip(const std::string& entryName, const std::string& data, long long modified)
+std::string MakeSingleEntryZip(const std::string& entryName, const std::string& data, long long modified,
+                               const std::atomic<bool>* cancelled)
 {
     zip_uint64_t compressedSize = 0;
-    std::string deflated = BuildZip(entryName, data, modified, ZIP_CM_DEFLATE, compressedSize);
+    std::string deflated = BuildZip(entryName, data, modified, ZIP_CM_DEFLATE, cancelled, compressedSize);
     if (compressedSize < data.size())
         return deflated;
-    return BuildZip(entryName, data, modified, ZIP_CM_STORE, compressedSize);
+    return BuildZip(entryName, data, modified, ZIP_CM_STORE, cancelled, compressedSize);
 }
 
-void BackupDatabase(const DatabasePath& db)
+namespace {
+std::string ArchiveOfFile(const DatabasePath& db)
+{
+    const std::string content = ReadWholeFile(db.dbPath, "database file");
+    struct stat info
+    {
+    };
+    if (::stat(db.dbPath.c_str(), &info) != 0)
+        ThrowFileError(errno, "read the time of", "database file", db.dbPath);
+    return MakeSingleEntryZip(db.dbName, content, info.st_mtime);
+}
+} // namespace
+
+void BackupDatabase(const DatabasePath& db, PreparedBackup* prepared)
 {
     if (!IsRegularFile(db.dbPath))
         return;
@@ -120,13 +144,12 @@ void BackupDatabase(const DatabasePath& db)
         const std::string slotPath = BackupSlotPath(db.dbDir, slot);
         if (PathExists(slotPath))
             continue;
-        const std::string content = ReadWholeFile(db.dbPath, "database file");
-        struct stat info
-        {
-        };
-        if (::stat(db.dbPath.c_str(), &info) != 0)
-            ThrowFileError(errno, "read the time of", "database file", db.dbPath);
-        ReplaceFileAtomically(slotPath, MakeSingleEntryZip(db.dbName, content, info.st_mtime), "backup archive");
+        std::optional<std::string> archive;
+        if (prepared)
+            archive = prepared->TakeFor(IdentifyFile(db.dbPath));
+        if (!archive)
+            archive = ArchiveOfFile(db);
+        ReplaceFileAtomically(slotPath, *archive, "backup archive");
         // Keeping one slot free marks where the next copy goes; a failed deletion only lets the ring fill up.
         std::remove(BackupSlotPath(db.dbDir, slot % 3 + 1).c_str());
         return;

@@ -2,7 +2,10 @@
 
 #include "settings.h"
 
+#include <atomic>
 #include <string>
+
+class PreparedBackup;
 
 // Slot n (1..3) of the archive ring: dbDir + "wb<n>.zip".
 std::string BackupSlotPath(const std::string& dbDir, int slot);
@@ -10,7 +13,10 @@ std::string BackupSlotPath(const std::string& dbDir, int slot);
 // Copies the database file into the first free slot of the ring, then deletes the slot after it,
 // so one slot always stays free. Nothing happens when there is no file or all three slots are taken.
 // The archive is written atomically; a failure throws and leaves the database file untouched.
-void BackupDatabase(const DatabasePath& db);
+// `prepared`, when given and made of the file now on disk, is written instead of deflating the file again.
+void BackupDatabase(const DatabasePath& db, PreparedBackup* prepared = nullptr);
 
 // A single-entry ZIP archive of `data` under `entryName`, dated `modified` (seconds since the epoch).
-std::string MakeSingleEntryZip(const std::string& entryName, const std::string& data, long long modified);
+// Setting `cancelled` from another thread stops the compression with an error.
+std::string MakeSingleEntryZip(const std::string& entryName, const std::string& data, long long modified,
+                               const std::atomic<bool>* cancelled = nullptr);

@@ -2,8 +2,8 @@
 
 #include "backup.h"
 
-#include <openssl/evp.h>
 #include <memory>
+#include <openssl/evp.h>
 #include <stdexcept>
 
 std::string BodyDigest(const tlines& body)
@@ -48,13 +48,14 @@ SaveOutcome SaveDatabase(const tkarts& karts, const DatabasePath& db, const Data
     AddHeaderLines(lines);
     if (disk.archived != current)
     {
-        BackupDatabase(db);
+        BackupDatabase(db, disk.preparedArchive.get());
         disk.archived = current;
     }
     WriteDatabaseText(db.dbPath, lines, key);
     disk.opened = IdentifyFile(db.dbPath);
     disk.openedBody = body;
     disk.archived.reset();
+    disk.preparedArchive.reset();
     return SaveOutcome::Written;
 }
 

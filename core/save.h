@@ -3,10 +3,12 @@
 #include "cipher.h"
 #include "database_lock.h"
 #include "file_identity.h"
+#include "prepared_backup.h"
 #include "settings.h"
 #include "store.h"
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -19,6 +21,9 @@ struct DiskState
     // The file a save already put into the ring before its write failed: a retry must not archive it
     // again, or the ring would lose an older version for nothing.
     std::optional<FileIdentity> archived;
+    // The archive of the opened file, made while the program runs; used by the save when the file is
+    // still that one, and dropped once the save has replaced it.
+    std::shared_ptr<PreparedBackup> preparedArchive;
 };
 
 // Everything the program holds for its one database while it runs.

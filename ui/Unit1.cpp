@@ -183,6 +183,8 @@ void TForm1::FormCreate()
     if (opened)
     {
         RememberOpenedFile(data_.disk, data_.db.dbPath, data_.lines);
+        // Deflating a large file takes seconds: done now, in the background, the exit only writes it.
+        data_.disk.preparedArchive = std::make_shared<PreparedBackup>(data_.db);
         if (OfferRecoveredChanges(this, data_))
             data_.modified = true;
     }

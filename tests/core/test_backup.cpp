@@ -1,5 +1,7 @@
 #include "backup.h"
 
+#include "file_identity.h"
+#include "prepared_backup.h"
 #include "support.h"
 #include "zip_check.h"
 
@@ -8,8 +10,10 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <functional>
 #include <random>
 #include <set>
+#include <stdexcept>
 #include <sys/stat.h>
 
 namespace {
@@ -158,5 +162,61 @@ TEST_F(BackupFixture, EntryNameHasNoDirectoryEvenForARelativePath)
     BackupDatabase(SplitDatabasePath("./база.twk"));
     std::filesystem::current_path(previous);
     EXPECT_TRUE(IsBackupArchiveOf(Slot(1), "база.twk", content, FileMtime(db.dbPath)));
+}
+TEST_F(BackupFixture, PreparedArchiveOfTheUnchangedFileIsWrittenInsteadOfDeflatingAgain)
+{
+    const std::string content = WriteDatabase(1);
+    PreparedBackup prepared(db);
+    BackupDatabase(db, &prepared);
+    EXPECT_TRUE(IsBackupArchiveOf(Slot(1), "база.twk", content, FileMtime(db.dbPath)));
+    // Taken by the backup: nothing is left to hand over.
+    EXPECT_FALSE(prepared.TakeFor(IdentifyFile(db.dbPath)));
+}
+
+// Another program may write the file while this one runs: the ring must get the file as it is then.
+TEST_F(BackupFixture, FileChangedAfterPreparingIsArchivedAsItIsNow)
+{
+    const std::string replacement = dir.file("replacement");
+    const struct
+    {
+        const char* change;
+        std::function<std::string()> apply;
+    } cases[] = {
+        {"rewritten in place", [&] { return WriteDatabase(9); }},
+        {"replaced by a file of the same size and time",
+         [&] {
+             const std::string now = "version 8" + ReadFile(db.dbPath).substr(9);
+             WriteFile(replacement, now);
+             SetFileMtime(replacement, FileMtime(db.dbPath));
+             std::filesystem::rename(replacement, db.dbPath);
+             return now;
+         }},
+    };
+    int slot = 1;
+    for (const auto& testCase : cases)
+    {
+        SCOPED_TRACE(testCase.change);
+        WriteDatabase(slot);
+        PreparedBackup prepared(db);
+        prepared.Wait();
+        const std::string now = testCase.apply();
+        BackupDatabase(db, &prepared);
+        EXPECT_TRUE(IsBackupArchiveOf(Slot(slot), "база.twk", now, FileMtime(db.dbPath)));
+        ++slot;
+    }
+}
+
+TEST_F(BackupFixture, NoFileToPrepareGivesNoArchive)
+{
+    PreparedBackup prepared(db);
+    prepared.Wait();
+    WriteDatabase(1);
+    EXPECT_FALSE(prepared.TakeFor(IdentifyFile(db.dbPath)));
+}
+
+TEST(MakeSingleEntryZip, CancelledCompressionThrows)
+{
+    const std::atomic<bool> cancelled{true};
+    EXPECT_THROW(MakeSingleEntryZip("x.twk", std::string(1 << 20, 'a'), 0, &cancelled), std::runtime_error);
 }
 } // namespace

@@ -1,0 +1,55 @@
+#include "prepared_backup.h"
+
+#include "backup.h"
+#include "files.h"
+
+#include <exception>
+#include <sys/resource.h>
+#include <unistd.h>
+
+PreparedBackup::PreparedBackup(const DatabasePath& db) : worker_([this, db] { Build(db); }) {}
+
+PreparedBackup::~PreparedBackup()
+{
+    cancelled_ = true;
+    Wait();
+}
+
+void PreparedBackup::Build(const DatabasePath& db)
+{
+    // Below the interface thread, so the window stays quick on a machine with few cores.
+    ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), 10);
+    try
+    {
+        const FileIdentity before = IdentifyFile(db.dbPath);
+        if (!before.exists)
+            return;
+        const std::string content = ReadWholeFile(db.dbPath, "database file");
+        // A file written while it was read would give an archive of neither version.
+        if (IdentifyFile(db.dbPath) != before)
+            return;
+        archive_ = MakeSingleEntryZip(db.dbName, content, before.changedSeconds, &cancelled_);
+        archived_ = before;
+    }
+    catch (const std::exception&)
+    {
+        // The save at exit then archives the file itself and reports what went wrong.
+        archive_.reset();
+    }
+}
+
+void PreparedBackup::Wait()
+{
+    if (worker_.joinable())
+        worker_.join();
+}
+
+std::optional<std::string> PreparedBackup::TakeFor(const FileIdentity& current)
+{
+    Wait();
+    if (!archive_ || archived_ != current)
+        return std::nullopt;
+    std::optional<std::string> taken = std::move(archive_);
+    archive_.reset();
+    return taken;
+}
