@@ -1,5 +1,6 @@
 #include "Unit1.h"
 #include "error_report.h"
+#include "messages.h"
 #include "process_hardening.h"
 #include "program_folders.h"
 #include "termination_signals.h"
@@ -37,8 +38,8 @@ int main(int argc, char* argv[])
     }
     catch (const std::exception& error)
     {
-        ShowErrorReport(nullptr, QString::fromLocal8Bit(error.what()) +
-                                     QStringLiteral("\nThe program ends without reading or writing anything."));
+        ShowErrorReport(nullptr,
+                        Messages::ErrorText(error) + QStringLiteral("\n") + Messages::ProgramEndsWithoutFiles());
         return 1;
     }
     ProgramData data;

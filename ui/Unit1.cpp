@@ -5,6 +5,7 @@
 #include "file_form_panel.h"
 #include "edit_actions.h"
 #include "error_report.h"
+#include "messages.h"
 #include "recovery_writer.h"
 #include "tool_buttons.h"
 #include "ui_Unit1.h"
@@ -22,8 +23,6 @@ namespace {
 constexpr int kDesignedPageControlHeight = 177;
 // Changes reach the recovery file at most this long after they are made.
 constexpr int kRecoveryDelayMilliseconds = 1000;
-const QString kErrorCaption = QStringLiteral("Ошибка");
-const QString kBadFileText = QStringLiteral("Неверный пароль или файл повреждён");
 
 // The first run's choice: an existing file or a new name (".twk" added when it has no extension);
 // without a choice the database is "my.twk" in `databaseDir`, where the dialog opens.
@@ -44,8 +43,7 @@ std::string ChooseDatabaseFile(QWidget* parent, const std::string& databaseDir)
         // The settings file keeps the path on one line: a line break in it would shift every size.
         if (!chosen.contains(QLatin1Char('\n')) && !chosen.contains(QLatin1Char('\r')))
             return QFile::encodeName(chosen).toStdString();
-        QMessageBox::critical(parent, kErrorCaption,
-                              QStringLiteral("Имя файла базы не может содержать перевод строки. Выберите другое имя."));
+        QMessageBox::critical(parent, Messages::ErrorCaption(), Messages::DatabaseNameWithLineBreak());
     }
     return databaseDir + "my.twk";
 }
@@ -68,10 +66,7 @@ TForm1::TForm1(ProgramData& data, std::string settingsDir, std::string databaseD
     FormPanel->setObjectName(QStringLiteral("FormPanel"));
     ui->StatusBar1->addWidget(FormPanel);
     recoveryWriter_ = new RecoveryWriter(
-        data_,
-        [this](const QString& reason) {
-            ui->StatusBar1->showMessage(QStringLiteral("Не удалось записать файл восстановления: ") + reason);
-        },
+        data_, [this](const QString& reason) { ui->StatusBar1->showMessage(Messages::RecoveryFileNotWritten(reason)); },
         kRecoveryDelayMilliseconds, this);
     // The page control keeps its height when the window grows; the tree takes the rest.
     ui->Splitter1->setStretchFactor(0, 1);
@@ -95,7 +90,7 @@ TForm1::TForm1(ProgramData& data, std::string settingsDir, std::string databaseD
     {
         // Without settings nothing is known about the database: end the run and write nothing.
         setEnabled(false);
-        ShowErrorReport(this, QString::fromLocal8Bit(error.what()));
+        ShowErrorReport(this, Messages::ErrorText(error));
     }
 }
 
@@ -214,7 +209,7 @@ void TForm1::FormCreate()
         {
             // Disabled first: the sections read so far stay in memory but are never saved.
             setEnabled(false);
-            QMessageBox::critical(this, kErrorCaption, kBadFileText);
+            QMessageBox::critical(this, Messages::ErrorCaption(), Messages::WrongPasswordOrDamagedFile());
         }
         data_.lines = tlines();
         RebuildTree();
@@ -266,7 +261,7 @@ bool TForm1::FormDestroy()
     }
     catch (const std::exception& error)
     {
-        failures << QString::fromLocal8Bit(error.what());
+        failures << Messages::ErrorText(error);
     }
     bool saved = true;
     if (data_.modified)
@@ -281,7 +276,7 @@ bool TForm1::FormDestroy()
         }
         catch (const std::exception& error)
         {
-            failures << QString::fromLocal8Bit(error.what());
+            failures << Messages::ErrorText(error);
             saved = false;
         }
     }
@@ -290,15 +285,15 @@ bool TForm1::FormDestroy()
     const QString reasons = failures.join(QStringLiteral("\n\n"));
     if (saved)
     {
-        QMessageBox::warning(this, kErrorCaption,
-                             reasons + (data_.modified ? QStringLiteral("\n\nИзменения базы сохранены.")
-                                                       : QStringLiteral("\n\nБаза не изменялась.")));
+        QMessageBox::warning(this, Messages::ErrorCaption(),
+                             reasons + QStringLiteral("\n\n") +
+                                 (data_.modified ? Messages::DatabaseChangesSaved() : Messages::DatabaseUnchanged()));
         return true;
     }
     // The window is still here with every change in memory: the user may free space and close again.
     // Closing anyway keeps the recovery file, so the next start still offers the changes.
-    QMessageBox box(QMessageBox::Critical, kErrorCaption,
-                    reasons + QStringLiteral("\n\nЗакрыть программу без сохранения изменений?"),
+    QMessageBox box(QMessageBox::Critical, Messages::ErrorCaption(),
+                    reasons + QStringLiteral("\n\n") + Messages::ConfirmCloseWithoutSaving(),
                     QMessageBox::Yes | QMessageBox::No, this);
     box.setDefaultButton(QMessageBox::No);
     return box.exec() == QMessageBox::Yes;

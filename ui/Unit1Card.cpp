@@ -4,6 +4,7 @@
 #include "card_columns.h"
 #include "card_grid.h"
 #include "card_password_filler.h"
+#include "messages.h"
 #include "ui_Unit1.h"
 
 #include <QMessageBox>
@@ -197,6 +198,6 @@ void TForm1::StringGrid1Enter()
 {
     if (ui->TreeView1->topLevelItemCount() > 0 && SelectedSectionId() != 0)
         return;
-    QMessageBox::information(this, QStringLiteral("Не активно"), QStringLiteral("Сначала выберите раздел"));
+    QMessageBox::information(this, Messages::NotActiveCaption(), Messages::SelectSectionFirst());
     ui->TreeView1->setFocus();
 }

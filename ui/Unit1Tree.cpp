@@ -1,6 +1,7 @@
 // Section tree panel: the tree of sections and its tool bar commands.
 #include "Unit1.h"
 
+#include "messages.h"
 #include "section_tree_view.h"
 #include "tree_shape.h"
 #include "ui_Unit1.h"
@@ -123,8 +124,7 @@ void TForm1::ToolButton8Click()
     if (!selected || selected->childCount() > 0 || selectedId == 0)
         return;
 
-    QMessageBox question(QMessageBox::Question, QStringLiteral("Подтверждение"),
-                         QStringLiteral("Вы уверены, что хотите удалить эту запись?"),
+    QMessageBox question(QMessageBox::Question, Messages::ConfirmationCaption(), Messages::ConfirmDeleteRecord(),
                          QMessageBox::Yes | QMessageBox::No, this);
     if (question.exec() != QMessageBox::Yes)
         return;

@@ -1,6 +1,7 @@
 #include "Unit2.h"
 
 #include "error_report.h"
+#include "messages.h"
 #include "protected_form.h"
 #include "ui_Unit2.h"
 
@@ -112,7 +113,7 @@ void TForm2::BitBtn1Click()
         accept();
         break;
     case OpenResult::Rejected:
-        QMessageBox::critical(this, QStringLiteral("Ошибка"), QStringLiteral("Неверный пароль или файл повреждён"));
+        QMessageBox::critical(this, Messages::ErrorCaption(), Messages::WrongPasswordOrDamagedFile());
         break;
     }
     OPENSSL_cleanse(password.data(), static_cast<std::size_t>(password.size()));
@@ -142,7 +143,7 @@ void TForm2::CompareWithFirstEntry(const QByteArray& password)
         accept();
         return;
     }
-    QMessageBox::critical(this, QStringLiteral("Ошибка"), QStringLiteral("Пароли не совпадают"));
+    QMessageBox::critical(this, Messages::ErrorCaption(), Messages::PasswordsDiffer());
     setWindowTitle(QStringLiteral("Введите пароль"));
     ShowFormChoice(false);
     ui->Edit1->clear();

@@ -1,23 +1,18 @@
 #include "database_startup.h"
 
 #include "files.h"
+#include "messages.h"
 #include "recovery.h"
 
 #include <QDateTime>
-#include <QFile>
 #include <QMessageBox>
 #include <openssl/crypto.h>
 
 namespace {
-QString ShownPath(const std::string& path)
-{
-    return QFile::decodeName(QByteArray::fromStdString(path));
-}
-
 // `safe` is the default answer: the one that loses nothing when Enter is pressed without reading.
 bool AskYesNo(QWidget* parent, const QString& text, QMessageBox::StandardButton safe)
 {
-    QMessageBox box(QMessageBox::Question, QStringLiteral("Подтверждение"), text, QMessageBox::Yes | QMessageBox::No,
+    QMessageBox box(QMessageBox::Question, Messages::ConfirmationCaption(), text, QMessageBox::Yes | QMessageBox::No,
                     parent);
     box.setDefaultButton(safe);
     return box.exec() == QMessageBox::Yes;
@@ -28,10 +23,7 @@ bool LockDatabase(QWidget* parent, ProgramData& data)
 {
     if (data.lock.TryAcquire(data.db))
         return true;
-    QMessageBox::critical(parent, QStringLiteral("Ошибка"),
-                          QStringLiteral("База «%1» уже открыта в другой копии программы. Работайте в ней или "
-                                         "закройте её и запустите программу снова.")
-                              .arg(ShownPath(data.db.dbPath)));
+    QMessageBox::critical(parent, Messages::ErrorCaption(), Messages::DatabaseOpenInAnotherCopy(data.db.dbPath));
     return false;
 }
 
@@ -39,12 +31,7 @@ bool ConfirmMissingDatabase(QWidget* parent, const DatabasePath& db)
 {
     if (PathExists(db.dbPath))
         return true;
-    return AskYesNo(parent,
-                    QStringLiteral("Файл базы «%1» не найден. Если он перемещён или лежит на отключённом "
-                                   "диске, ответьте «Нет» и верните его на место.\n\nСоздать здесь новую "
-                                   "пустую базу?")
-                        .arg(ShownPath(db.dbPath)),
-                    QMessageBox::No);
+    return AskYesNo(parent, Messages::ConfirmNewDatabaseForMissingFile(db.dbPath), QMessageBox::No);
 }
 
 bool OfferRecoveredChanges(QWidget* parent, ProgramData& data)
@@ -53,11 +40,7 @@ bool OfferRecoveredChanges(QWidget* parent, ProgramData& data)
     if (!recovered)
         return false;
     const QString when = QDateTime::fromSecsSinceEpoch(recovered->written).toString(QStringLiteral("dd.MM.yyyy HH:mm"));
-    if (!AskYesNo(parent,
-                  QStringLiteral("Найдены несохранённые изменения от %1: программа не была закрыта как "
-                                 "обычно.\n\nВосстановить их?")
-                      .arg(when),
-                  QMessageBox::Yes))
+    if (!AskYesNo(parent, Messages::ConfirmRestoreUnsavedChanges(when), QMessageBox::Yes))
     {
         for (std::string& line : recovered->body)
             OPENSSL_cleanse(line.data(), line.size());
@@ -72,11 +55,5 @@ bool OfferRecoveredChanges(QWidget* parent, ProgramData& data)
 
 bool ConfirmOverwriteChangedFile(QWidget* parent, const DatabasePath& db)
 {
-    return AskYesNo(parent,
-                    QStringLiteral("Файл базы «%1» изменила другая программа после того, как он был "
-                                   "открыт.\n\nЗаписать ваши изменения поверх него? Его нынешняя версия "
-                                   "будет сохранена в резервной копии (wb1.zip – wb3.zip). «Нет» оставит "
-                                   "программу открытой, ничего не записав.")
-                        .arg(ShownPath(db.dbPath)),
-                    QMessageBox::No);
+    return AskYesNo(parent, Messages::ConfirmOverwriteChangedDatabase(db.dbPath), QMessageBox::No);
 }

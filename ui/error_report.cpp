@@ -1,12 +1,14 @@
 #include "error_report.h"
 
+#include "messages.h"
+
 #include <QLibraryInfo>
 #include <QMessageBox>
 #include <exception>
 
 void ShowErrorReport(QWidget* parent, const QString& text)
 {
-    QMessageBox::critical(parent, QStringLiteral("Ошибка"), text);
+    QMessageBox::critical(parent, Messages::ErrorCaption(), text);
 }
 
 void RunReportingErrors(QWidget* parent, const std::function<void()>& handler)
@@ -17,7 +19,7 @@ void RunReportingErrors(QWidget* parent, const std::function<void()>& handler)
     }
     catch (const std::exception& error)
     {
-        ShowErrorReport(parent, QString::fromLocal8Bit(error.what()));
+        ShowErrorReport(parent, Messages::ErrorText(error));
     }
 }
 
@@ -35,11 +37,11 @@ bool TApplication::notify(QObject* receiver, QEvent* event)
     }
     catch (const std::exception& error)
     {
-        ShowErrorReport(activeWindow(), QString::fromLocal8Bit(error.what()));
+        ShowErrorReport(activeWindow(), Messages::ErrorText(error));
     }
     catch (...)
     {
-        ShowErrorReport(activeWindow(), QStringLiteral("Неизвестная ошибка"));
+        ShowErrorReport(activeWindow(), Messages::UnknownError());
     }
     return false;
 }

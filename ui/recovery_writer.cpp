@@ -1,5 +1,6 @@
 #include "recovery_writer.h"
 
+#include "messages.h"
 #include "recovery.h"
 
 #include <QGuiApplication>
@@ -46,9 +47,9 @@ void RecoveryWriter::Schedule()
 void RecoveryWriter::WriteNow()
 {
     timer_.stop();
-    const std::string failure = TryWrite();
-    if (!failure.empty())
-        reportFailure_(QString::fromLocal8Bit(failure));
+    const QString failure = TryWrite();
+    if (!failure.isEmpty())
+        reportFailure_(failure);
 }
 
 void RecoveryWriter::WriteQuietly()
@@ -56,7 +57,7 @@ void RecoveryWriter::WriteQuietly()
     TryWrite();
 }
 
-std::string RecoveryWriter::TryWrite()
+QString RecoveryWriter::TryWrite()
 {
     if (!pending_ || finished_)
         return {};
@@ -69,7 +70,7 @@ std::string RecoveryWriter::TryWrite()
     catch (const std::exception& error)
     {
         // Still pending: the next change or the next way out tries again.
-        return error.what();
+        return Messages::ErrorText(error);
     }
 }
 

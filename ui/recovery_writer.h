@@ -5,7 +5,6 @@
 #include <QObject>
 #include <QTimer>
 #include <functional>
-#include <string>
 
 class QString;
 
@@ -31,8 +30,8 @@ public:
     void Finish();
 
 private:
-    // The reason of a failed write, empty after success or with nothing pending.
-    std::string TryWrite();
+    // What went wrong in a failed write, empty after success or with nothing pending.
+    QString TryWrite();
 
     ProgramData& data_;
     FailureReport reportFailure_;

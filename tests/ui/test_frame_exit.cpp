@@ -4,6 +4,8 @@
 #include <QDir>
 #include <QLabel>
 #include <QMessageBox>
+#include <cerrno>
+#include <cstring>
 #include <zip.h>
 
 namespace {
@@ -120,8 +122,10 @@ private slots:
             PressMessageBoxButton(box, QMessageBox::Yes);
         });
         fixture_->form().close();
-        QVERIFY2(text.contains(QString::fromStdString(fixture_->databasePath())), qPrintable(text));
-        QVERIFY2(text.endsWith(kCloseQuestion), qPrintable(text));
+        const QString sentence =
+            QStringLiteral("Не удалось записать файл базы «%1»: %2. Прежний файл сохранён.")
+                .arg(QString::fromStdString(fixture_->databasePath()), QString::fromLocal8Bit(std::strerror(EISDIR)));
+        QCOMPARE(text, sentence + QStringLiteral("\n\n") + kCloseQuestion);
     }
 
     // A settings file that cannot be written never costs the database: it is saved, and both are reported.
@@ -134,7 +138,9 @@ private slots:
             ExpectMessageBox(box, QStringLiteral("Ошибка"), QString(), QMessageBox::Ok);
         });
         QVERIFY(fixture_->form().close());
-        QVERIFY2(text.contains(QString::fromStdString(SettingsPath(fixture_->exeDir()))), qPrintable(text));
+        QVERIFY2(text.startsWith(QStringLiteral("Не удалось записать файл настроек «%1»: ")
+                                     .arg(QString::fromStdString(SettingsPath(fixture_->exeDir())))),
+                 qPrintable(text));
         QVERIFY2(text.endsWith(QStringLiteral("Изменения базы сохранены.")), qPrintable(text));
         QCOMPARE(fixture_->ReadBack(), changed_);
         QCOMPARE(ReadArchiveEntry(fixture_->exeDir() + "wb1.zip"), oldDatabase_);

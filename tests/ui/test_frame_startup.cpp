@@ -228,8 +228,11 @@ private slots:
         FormFixture fixture;
         const QByteArray settings = QByteArray::fromStdString(fixture.databasePath()) + "\r\n300\r\n500\r\nabc\r\n";
         WriteFileBytes(SettingsPath(fixture.exeDir()), settings);
-        AnswerNextModal([](QWidget* box) {
-            ExpectMessageBox(box, kError, QStringLiteral("\"abc\" is an invalid integer"), QMessageBox::Ok);
+        AnswerNextModal([&fixture](QWidget* box) {
+            ExpectMessageBox(box, kError,
+                             QStringLiteral("Файл настроек «%1»: строка 4: \"abc\" is an invalid integer")
+                                 .arg(QString::fromStdString(SettingsPath(fixture.exeDir()))),
+                             QMessageBox::Ok);
         });
         TForm1 form(fixture.data(), fixture.exeDir());
         QCOMPARE(form.width(), 300);

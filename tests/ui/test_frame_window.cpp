@@ -152,7 +152,7 @@ private slots:
             PressMessageBoxButton(box, QMessageBox::Ok);
         });
         QTimer::singleShot(0, &fixture_.form(), [] { throw std::runtime_error("нет доступа к файлу"); });
-        QTRY_COMPARE(reported, QStringLiteral("нет доступа к файлу"));
+        QTRY_COMPARE(reported, QStringLiteral("Непредвиденная ошибка: нет доступа к файлу"));
         QVERIFY(fixture_.form().isVisible());
         // Still working: the window reacts to its buttons.
         fixture_.find<QToolButton>("ToolButton4")->click();

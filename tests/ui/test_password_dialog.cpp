@@ -210,7 +210,8 @@ private slots:
             Button(d, "BitBtn2")->click();
         });
         QCOMPARE(dialog.exec(), int(QDialog::Rejected));
-        QVERIFY2(reported.contains(path), qPrintable(reported));
+        QVERIFY2(reported.startsWith(QStringLiteral("Не удалось прочитать файл базы «%1»: ").arg(path)),
+                 qPrintable(reported));
     }
 
 private:

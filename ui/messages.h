@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QString>
+#include <exception>
+#include <string>
+
+// Every text the window shows in a message box or in the status bar, written once. Each says what
+// happened and what was kept; paths are given in the system's narrow code page, as the core holds them.
+namespace Messages {
+QString ErrorCaption();
+QString ConfirmationCaption();
+QString NotActiveCaption();
+
+QString WrongPasswordOrDamagedFile();
+QString PasswordsDiffer();
+QString SelectSectionFirst();
+QString ConfirmDeleteRecord();
+QString DatabaseNameWithLineBreak();
+QString DatabaseOpenInAnotherCopy(const std::string& path);
+QString ConfirmNewDatabaseForMissingFile(const std::string& path);
+QString ConfirmRestoreUnsavedChanges(const QString& when);
+QString ConfirmOverwriteChangedDatabase(const std::string& path);
+QString RecoveryFileNotWritten(const QString& reason);
+QString DatabaseChangesSaved();
+QString DatabaseUnchanged();
+QString ConfirmCloseWithoutSaving();
+QString ProgramEndsWithoutFiles();
+QString UnknownError();
+
+// The Russian sentence for an error that reached the window: a file error names the file, the
+// attempted step, the system's reason and whether the previous file is still whole.
+QString ErrorText(const std::exception& error);
+
+// The system's reason for an errno value, in the user's language when the system has a translation.
+QString SystemReason(int error);
+} // namespace Messages
