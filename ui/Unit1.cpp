@@ -3,6 +3,7 @@
 #include "Unit2.h"
 #include "database_startup.h"
 #include "file_form_panel.h"
+#include "find_bar.h"
 #include "edit_actions.h"
 #include "error_report.h"
 #include "messages.h"
@@ -74,6 +75,7 @@ TForm1::TForm1(ProgramData& data, std::string settingsDir, std::string databaseD
     ui->Splitter1->setSizes({height(), kDesignedPageControlHeight});
     UseDesktopIconTheme();
     CreateToolButtons();
+    findBar_ = InstallFindBar(this, ui->MenuItem1, data_.karts, ui->TreeView1, ui->StringGrid1);
     new EditActions({ui->EditCut1, ui->EditCopy1, ui->EditPaste1, ui->EditSelectAll1, ui->EditUndo1, ui->EditDelete1},
                     this);
 
@@ -311,6 +313,7 @@ void TForm1::MarkModified()
 {
     StatusPanel0->setText(QStringLiteral("*"));
     data_.modified = true;
+    findBar_->StoreChanged();
     if (isEnabled())
         recoveryWriter_->Schedule();
 }

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+class FindBar;
 class QLabel;
 class RecoveryWriter;
 class QToolButton;
@@ -113,6 +114,7 @@ private:
     QLabel* StatusPanel0 = nullptr;
     QLabel* FormPanel = nullptr; // which file form the open database is in
     RecoveryWriter* recoveryWriter_ = nullptr;
+    FindBar* findBar_ = nullptr;
     bool exitWorkAttached_ = true;
     bool showHandled_ = false;
 
