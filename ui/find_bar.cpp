@@ -96,7 +96,7 @@ void FindBar::Search()
     // The first match at or after the selected section, so typing more keeps the place.
     const int from = finder_.TreePosition(SelectedId(tree_));
     std::size_t index = 0;
-    while (index < matches_.size() && finder_.TreePosition(matches_[index].id) < from)
+    while (index < matches_.size() && finder_.TreePosition(matches_[index]) < from)
         ++index;
     Show(index < matches_.size() ? index : 0, QString());
 }
@@ -122,8 +122,7 @@ void FindBar::Show(std::size_t index, const QString& note)
     current_ = index;
     ui->CountLabel->setText(QStringLiteral("%1 из %2").arg(index + 1).arg(matches_.size()));
     ui->NoteLabel->setText(note);
-    const SectionMatch& match = matches_[index];
-    QTreeWidgetItem* node = NodeOf(tree_, match.id);
+    QTreeWidgetItem* node = NodeOf(tree_, matches_[index]);
     if (!node)
         return;
     // Expanding only opens the way to the section; like a user's expand, it marks nothing modified.
@@ -131,8 +130,9 @@ void FindBar::Show(std::size_t index, const QString& note)
         parent->setExpanded(true);
     tree_->setCurrentItem(node);
     tree_->scrollToItem(node);
-    if (match.row >= 0 && match.row < grid_->rowCount())
-        grid_->setCurrentCell(match.row, 0);
+    const int row = finder_.MatchingRow(matches_[index], ui->FindEdit->text(), ui->HiddenCheck->isChecked());
+    if (row >= 0 && row < grid_->rowCount())
+        grid_->setCurrentCell(row, 0);
 }
 
 FindBar* InstallFindBar(QMainWindow* window, QMenu* menu, const tkarts& karts, QTreeWidget* tree, QTableWidget* grid)

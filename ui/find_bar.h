@@ -46,7 +46,7 @@ private:
     SectionFinder finder_;
     QTreeWidget* tree_;
     QTableWidget* grid_;
-    std::vector<SectionMatch> matches_;
+    std::vector<std::int32_t> matches_;
     std::size_t current_ = 0;
 };
 

@@ -53,8 +53,10 @@ void SectionFinder::Prepare()
     prepared_ = true;
 }
 
-int SectionFinder::FirstMatchingRow(const tkart& section, const QString& folded, bool inHiddenValues) const
+int SectionFinder::MatchingRow(std::int32_t id, const QString& text, bool inHiddenValues) const
 {
+    const QString folded = text.toCaseFolded();
+    const tkart& section = SectionById(karts_, id);
     for (std::size_t row = 0; row < section.fields.size(); ++row)
     {
         const tzapkart& field = section.fields[row];
@@ -65,9 +67,9 @@ int SectionFinder::FirstMatchingRow(const tkart& section, const QString& folded,
     return -1;
 }
 
-std::vector<SectionMatch> SectionFinder::Find(const QString& text, bool inHiddenValues)
+std::vector<std::int32_t> SectionFinder::Find(const QString& text, bool inHiddenValues)
 {
-    std::vector<SectionMatch> matches;
+    std::vector<std::int32_t> matches;
     const QString folded = text.toCaseFolded();
     if (folded.isEmpty())
         return matches;
@@ -75,7 +77,7 @@ std::vector<SectionMatch> SectionFinder::Find(const QString& text, bool inHidden
         Prepare();
     for (const SectionTexts& texts : sections_)
         if (texts.visible.contains(folded) || (inHiddenValues && texts.hidden.contains(folded)))
-            matches.push_back({texts.id, FirstMatchingRow(SectionById(karts_, texts.id), folded, inHiddenValues)});
+            matches.push_back(texts.id);
     return matches;
 }
 

@@ -9,14 +9,6 @@
 
 class QTreeWidget;
 
-// A section that holds the searched text; `row` is the first field holding it, or -1 when only the
-// section's name or notes do.
-struct SectionMatch
-{
-    std::int32_t id;
-    int row;
-};
-
 // Finds sections by text, ignoring case (Unicode case folding, so Cyrillic too), in the order the
 // tree shows them. Hidden values are searched only when asked, so a search cannot probe a secret.
 // The case-folded texts are prepared once and kept until the store changes (Invalidate), so a
@@ -28,7 +20,11 @@ public:
 
     // The store or the tree changed: the prepared texts are made again at the next search.
     void Invalidate();
-    std::vector<SectionMatch> Find(const QString& text, bool inHiddenValues);
+    // The ids of the sections holding `text`, in tree order.
+    std::vector<std::int32_t> Find(const QString& text, bool inHiddenValues);
+    // The first field of the section holding `text`, or -1 when only its name or notes do. Asked only
+    // for the match shown, so a keystroke matching most of a large store stays one scan.
+    int MatchingRow(std::int32_t id, const QString& text, bool inHiddenValues) const;
     // Where the section stands in the tree's order, or -1 when it is not shown.
     int TreePosition(std::int32_t id);
 
@@ -40,7 +36,6 @@ private:
         QString hidden;  // the hidden values, one per line
     };
     void Prepare();
-    int FirstMatchingRow(const tkart& section, const QString& folded, bool inHiddenValues) const;
 
     const tkarts& karts_;
     const QTreeWidget* tree_;

@@ -91,8 +91,8 @@ private slots:
         fixture.Start();
         SectionFinder finder(fixture.data().karts, fixture.find<QTreeWidget>("TreeView1"));
         Matches found;
-        for (const SectionMatch& match : finder.Find(text, inHidden))
-            found.append({match.id, match.row});
+        for (const std::int32_t id : finder.Find(text, inHidden))
+            found.append({id, finder.MatchingRow(id, text, inHidden)});
         QCOMPARE(found, matches);
 
         // The bar shows the first of them, with its field as the card's current row.
