@@ -10,12 +10,15 @@
 #include "recovery_writer.h"
 #include "tool_buttons.h"
 #include "ui_Unit1.h"
+#include "window_placement.h"
 
 #include <QCloseEvent>
 #include <QFile>
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QLabel>
 #include <QMessageBox>
+#include <QScreen>
 #include <QTimer>
 #include <QToolButton>
 #include <new>
@@ -133,19 +136,28 @@ void TForm1::ConnectFrame()
 
 void TForm1::ApplySize(int index, std::int32_t value)
 {
+    // The settings file is plain text anyone may edit: a size the screen cannot show would make the
+    // window (and every buffer behind it) huge, so each value is kept within the available screen.
+    const QSize screenArea = screen()->availableGeometry().size();
+    const auto limited = [](std::int32_t wanted, int least, int most) {
+        return std::max(least, std::min(wanted, most));
+    };
     switch (index)
     {
     case 0:
-        resize(value, height());
+        resize(limited(value, minimumSizeHint().width(), screenArea.width()), height());
         break;
     case 1:
-        resize(width(), value);
+        resize(width(), limited(value, minimumSizeHint().height(), screenArea.height()));
         break;
-    case 2:
-        ui->Splitter1->setSizes({std::max(height() - value, 0), value});
+    case 2: {
+        const int pageHeight = limited(value, 0, screenArea.height());
+        ui->Splitter1->setSizes({std::max(height() - pageHeight, 0), pageHeight});
         break;
+    }
     default:
-        ui->StringGrid1->setColumnWidth(index - 3, value);
+        ui->StringGrid1->setColumnWidth(
+            index - 3, limited(value, ui->StringGrid1->horizontalHeader()->minimumSectionSize(), screenArea.width()));
         break;
     }
 }
@@ -170,6 +182,8 @@ void TForm1::FormCreate()
     {
         ReadSettings(settingsDir_, data_.db, [this](int index, std::int32_t value) { ApplySize(index, value); });
     }
+    // The window opens in the middle of the screen, and the password dialog in the middle of the window.
+    CentreOnScreen(this);
 
     // The dialog is not shown when another copy has the database or the user does not want a new one.
     const bool opened = (firstRun || ConfirmMissingDatabase(this, data_.db)) && LockDatabase(this, data_) && [this] {

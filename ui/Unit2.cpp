@@ -1,9 +1,11 @@
 #include "Unit2.h"
 
+#include "asterisk_echo_style.h"
 #include "error_report.h"
 #include "messages.h"
 #include "protected_form.h"
 #include "ui_Unit2.h"
+#include "window_placement.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
@@ -36,6 +38,12 @@ TForm2::TForm2(ProgramData& data, QWidget* parent)
 {
     ui->setupUi(this);
     setFixedSize(size());
+    auto* echoStyle = new AsteriskEchoStyle;
+    echoStyle->setParent(ui->Edit1);
+    ui->Edit1->setStyle(echoStyle);
+    // The main window is not shown yet: the dialog appears where the main window is going to be.
+    if (parent)
+        CentreOn(this, parent->geometry());
     QDialogButtonBox stock(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
     QPushButton* ok =
         TakeStockButton(stock, QDialogButtonBox::Ok, QStyle::SP_DialogOkButton, "BitBtn1", QRect(8, 40, 75, 30), this);

@@ -34,6 +34,7 @@ CellLook DecideCellLook(int column, const QString& cellText, std::optional<std::
         look.keepDefault = false;
         look.fill = kAttrCellFill;
         look.text = AttrText(cellText);
+        look.textColor = kAttrCellText;
     }
     else if (column == kValueColumn && fieldAttr)
     {

@@ -19,7 +19,7 @@ struct CellLook
 {
     bool keepDefault = true;         // nothing is painted over the default look
     QColor fill;                     // fills the whole cell
-    QString text;                    // drawn at (left + 2, top + 2); empty draws nothing
+    QString text;                    // drawn where the view draws a cell's text; empty draws nothing
     std::optional<QColor> textColor; // none: the colour the view prepared for the cell
     bool underline = false;
 
@@ -27,6 +27,8 @@ struct CellLook
 };
 
 inline const QColor kAttrCellFill{204, 204, 204};
+// The fill stays grey in a selected row too, so the letters stay dark there.
+inline const QColor kAttrCellText{0, 0, 0};
 inline const QColor kHiddenValueFill{255, 255, 187};
 inline const QColor kHyperlinkFill{255, 255, 255};
 inline const QColor kHyperlinkText{0, 0, 255};

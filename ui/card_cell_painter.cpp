@@ -2,6 +2,7 @@
 
 #include "card_cell_look.h"
 
+#include <QApplication>
 #include <QPainter>
 #include <QStyle>
 #include <QWidget>
@@ -47,8 +48,17 @@ void CardCellPainter::paint(QPainter* painter, const QStyleOptionViewItem& optio
         }
         painter->setFont(font);
         painter->setPen(look.textColor.value_or(PreparedTextColor(option)));
-        const QRect textArea(option.rect.topLeft() + QPoint(2, 2), option.rect.bottomRight());
-        painter->drawText(textArea, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, look.text);
+        // Where and how the view draws plain cells, so every cell of a row shares one baseline.
+        QStyleOptionViewItem cell = option;
+        initStyleOption(&cell, index);
+        const QWidget* view = cell.widget;
+        QStyle* style = view ? view->style() : QApplication::style();
+        // Qt's styles keep the text one pixel inside the focus frame's margin.
+        const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1;
+        const QRect textArea =
+            style->subElementRect(QStyle::SE_ItemViewItemText, &cell, view).adjusted(margin, 0, -margin, 0);
+        const QString shown = QFontMetrics(font).elidedText(look.text, cell.textElideMode, textArea.width());
+        painter->drawText(textArea, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown);
     }
     painter->restore();
 }
@@ -60,6 +70,7 @@ QSize CardCellPainter::sizeHint(const QStyleOptionViewItem& option, const QModel
     QStyleOptionViewItem empty = option;
     initStyleOption(&empty, index);
     empty.text.clear();
-    return empty.widget ? empty.widget->style()->sizeFromContents(QStyle::CT_ItemViewItem, &empty, QSize(), empty.widget)
-                        : QSize();
+    return empty.widget
+               ? empty.widget->style()->sizeFromContents(QStyle::CT_ItemViewItem, &empty, QSize(), empty.widget)
+               : QSize();
 }

@@ -3,12 +3,15 @@
 #include "card_cell_look.h"
 #include "card_cell_painter.h"
 #include "card_columns.h"
+#include "eliding_header_style.h"
+#include "readable_selection.h"
 #include "secret_clipboard.h"
 #include "secret_editor_guard.h"
 #include "store.h"
 
 #include <QApplication>
 #include <QFocusEvent>
+#include <QHeaderView>
 #include <QKeyEvent>
 
 namespace {
@@ -48,6 +51,10 @@ CardGrid::CardGrid(QWidget* parent) : QTableWidget(parent)
     // Values leave the grid only through the copy command, which marks them as secret.
     setDragEnabled(false);
     setDragDropMode(QAbstractItemView::NoDragDrop);
+    auto* headerStyle = new ElidingHeaderStyle;
+    headerStyle->setParent(horizontalHeader());
+    horizontalHeader()->setStyle(headerStyle);
+    setPalette(WithReadableSelection(palette()));
     SetEditMode(false);
     SetOwnerPainting(true);
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { FollowFocus(now); });

@@ -1,13 +1,37 @@
 #include "section_tree_view.h"
 
+#include "tool_tip_text.h"
+
 #include <QHelpEvent>
+#include <QStyledItemDelegate>
 #include <QToolTip>
+#include <algorithm>
+
+namespace {
+constexpr int kItemHeight = 18;
+
+// Every row is one line of the same height, so the view can place any of 100 000 rows without
+// measuring the ones above it; a font taller than the row still gets the height it needs.
+class SectionRowDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        const QSize natural = QStyledItemDelegate::sizeHint(option, index);
+        return {natural.width(), std::max(kItemHeight, natural.height())};
+    }
+};
+} // namespace
 
 SectionTreeView::SectionTreeView(QWidget* parent) : QTreeWidget(parent)
 {
     setSelectionMode(QAbstractItemView::SingleSelection);
     setSortingEnabled(false);
     setHeaderHidden(true);
+    setUniformRowHeights(true);
+    setItemDelegate(new SectionRowDelegate(this));
     // The selected section stays visibly selected while the user works in the card or the notes.
     QPalette colours = palette();
     colours.setColor(QPalette::Inactive, QPalette::Highlight, colours.color(QPalette::Active, QPalette::Highlight));
@@ -61,7 +85,7 @@ bool SectionTreeView::viewportEvent(QEvent* event)
         const QModelIndex index = indexAt(help->pos());
         const QRect shown = visualRect(index).intersected(viewport()->rect());
         if (index.isValid() && sizeHintForIndex(index).width() > shown.width())
-            QToolTip::showText(help->globalPos(), index.data().toString(), viewport(), shown);
+            QToolTip::showText(help->globalPos(), ToolTipText(index.data().toString()), viewport(), shown);
         else
             QToolTip::hideText();
         return true;

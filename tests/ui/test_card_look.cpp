@@ -136,7 +136,7 @@ private slots:
         QFETCH(QString, cellText);
         QFETCH(std::optional<std::uint8_t>, fieldAttr);
         QFETCH(QString, letters);
-        QCOMPARE(DecideCellLook(2, cellText, fieldAttr), Filled(QColor(204, 204, 204), letters));
+        QCOMPARE(DecideCellLook(2, cellText, fieldAttr), Filled(QColor(204, 204, 204), letters, QColor(0, 0, 0)));
     }
 
     // The grid keeps the deleted section's rows; a value it showed hidden stays covered, in view mode

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "card_grid.h"
+
+#include <QLineEdit>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QToolBar>
+#include <QToolButton>
+#include <QTreeWidget>
+
+// The window's controls named by what they do for the user; the designer names stay in one place.
+namespace Role {
+template <typename T> T* Named(const QWidget& window, const char* designerName)
+{
+    return window.findChild<T*>(QString::fromLatin1(designerName));
+}
+
+inline QTreeWidget* SectionTree(const QWidget& form)
+{
+    return Named<QTreeWidget>(form, "TreeView1");
+}
+inline QToolBar* TreeToolBar(const QWidget& form)
+{
+    return Named<QToolBar>(form, "ToolBar1");
+}
+inline QTabWidget* Pages(const QWidget& form)
+{
+    return Named<QTabWidget>(form, "PageControl1");
+}
+inline QSplitter* TreeAndPagesSplitter(const QWidget& form)
+{
+    return Named<QSplitter>(form, "Splitter1");
+}
+inline ::CardGrid* CardGrid(const QWidget& form)
+{
+    return Named<::CardGrid>(form, "StringGrid1");
+}
+inline QToolBar* CardToolBar(const QWidget& form)
+{
+    return Named<QToolBar>(form, "ToolBar2");
+}
+inline QToolButton* CopyValueButton(const QWidget& form)
+{
+    return Named<QToolButton>(form, "ToolButton10");
+}
+inline QToolButton* EditModeButton(const QWidget& form)
+{
+    return Named<QToolButton>(form, "ToolButton5");
+}
+inline QToolButton* AddFieldButton(const QWidget& form)
+{
+    return Named<QToolButton>(form, "ToolButton7");
+}
+inline QToolButton* DeleteFieldButton(const QWidget& form)
+{
+    return Named<QToolButton>(form, "ToolButton6");
+}
+inline QLineEdit* PasswordBox(const QWidget& dialog)
+{
+    return Named<QLineEdit>(dialog, "Edit1");
+}
+} // namespace Role
