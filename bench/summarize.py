@@ -18,7 +18,7 @@ MAX_OPEN_FACTOR = 3  # the whole open, times a copy of the file into a new buffe
 MAX_REBUILD_MS = 150
 NAVIGATION = ("navigate_end_key", "navigate_scroll", "navigate_type_ahead")
 TEXT_PATHS = ("open_path", "save_path", "save_without_backup", "open")
-WALL_TIMED = ("delete_first", "delete_middle", "save", "save_unprepared", "save_without_backup", "backup") + NAVIGATION
+WALL_TIMED = ("delete_first", "delete_middle", "save", "save_unprepared", "save_without_backup", "backup")
 
 
 def load(path):
@@ -65,10 +65,11 @@ def ratio(runs, name, baseline, key, limit, what):
 def speed_targets(runs):
     """What the user waits for at a large store: tree jumps, the exit save, the open, a rebuild."""
     found = []
+    # CPU time: the jumps wait for no disk, and wall time on a shared machine measures the other work.
     for name in NAVIGATION:
         for count, bench in sorted(runs.get(name, {}).items()):
-            found.append((f"{name} at {count}: {ms(bench, 'real_time'):.1f} ms a jump, under {MAX_NAVIGATION_MS} ms "
-                          "(wall time)", ms(bench, "real_time") < MAX_NAVIGATION_MS))
+            found.append((f"{name} at {count}: {ms(bench, 'cpu_time'):.1f} ms a jump ({ms(bench, 'real_time'):.1f} ms "
+                          f"wall), under {MAX_NAVIGATION_MS} ms (CPU time)", ms(bench, "cpu_time") < MAX_NAVIGATION_MS))
     found += ratio(runs, "save", "save_without_backup", "real_time", MAX_SAVE_FACTOR, "the save without backup")
     found += ratio(runs, "open", "memcpy_new", "cpu_time", MAX_OPEN_FACTOR, "a copy into a new buffer")
     for count, bench in sorted(runs.get("rebuild", {}).items()):
