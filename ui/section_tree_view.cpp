@@ -1,5 +1,6 @@
 #include "section_tree_view.h"
 
+#include "readable_selection.h"
 #include "tool_tip_text.h"
 
 #include <QHelpEvent>
@@ -37,7 +38,7 @@ SectionTreeView::SectionTreeView(QWidget* parent) : QTreeWidget(parent)
     colours.setColor(QPalette::Inactive, QPalette::Highlight, colours.color(QPalette::Active, QPalette::Highlight));
     colours.setColor(QPalette::Inactive, QPalette::HighlightedText,
                      colours.color(QPalette::Active, QPalette::HighlightedText));
-    setPalette(colours);
+    setPalette(WithReadableSelection(colours));
 }
 
 bool SectionTreeView::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event)

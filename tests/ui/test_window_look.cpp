@@ -194,10 +194,11 @@ private slots:
     // Selected text, attribute letters and hyperlinks stay readable in the colours actually painted.
     void selectedAndPaintedTextIsReadable()
     {
-        const QPalette colours = Role::CardGrid(fixture_.form())->palette();
-        for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
-            QVERIFY(ContrastRatio(colours.color(group, QPalette::Highlight),
-                                  colours.color(group, QPalette::HighlightedText)) >= kReadableContrast);
+        for (const QWidget* view : {static_cast<QWidget*>(Role::CardGrid(fixture_.form())),
+                                    static_cast<QWidget*>(Role::SectionTree(fixture_.form()))})
+            for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
+                QVERIFY(ContrastRatio(view->palette().color(group, QPalette::Highlight),
+                                      view->palette().color(group, QPalette::HighlightedText)) >= kReadableContrast);
         const CellLook letters = DecideCellLook(kAttrColumn, AttrCellText(kAttrHidden), kAttrHidden);
         QVERIFY(letters.textColor);
         QVERIFY(ContrastRatio(letters.fill, *letters.textColor) >= kReadableContrast);
@@ -290,6 +291,8 @@ private slots:
                                    : scratch.path();
         TForm1& form = fixture_.form();
         auto* splitter = Role::TreeAndPagesSplitter(form);
+        // The pictures show a selected card row too.
+        Role::CardGrid(form)->selectRow(0);
         const QList<std::pair<QSize, QString>> shots{{QSize(240, 400), QStringLiteral("window-default.png")},
                                                      {QSize(800, 600), QStringLiteral("window-800x600.png")}};
         for (const auto& [size, name] : shots)
