@@ -2,6 +2,7 @@
 
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
+#include <algorithm>
 
 namespace {
 QString Folded(const std::string& text)
@@ -31,26 +32,42 @@ void SectionFinder::Invalidate()
 
 void SectionFinder::Prepare()
 {
-    sections_.clear();
+    ids_.clear();
     positions_.clear();
+    visible_ = {};
+    hidden_ = {};
     for (QTreeWidgetItemIterator it(const_cast<QTreeWidget*>(tree_)); *it; ++it)
     {
         const std::int32_t id = (*it)->data(0, Qt::UserRole).toInt();
         if (!IsSectionId(karts_, id))
             continue;
         const tkart& section = SectionById(karts_, id);
-        SectionTexts texts{id, {}, {}};
-        AppendLine(texts.visible, section.name);
+        visible_.starts.push_back(visible_.text.size());
+        hidden_.starts.push_back(hidden_.text.size());
+        AppendLine(visible_.text, section.name);
         for (const tzapkart& field : section.fields)
         {
-            AppendLine(texts.visible, field.name);
-            AppendLine(Hidden(field) ? texts.hidden : texts.visible, field.value);
+            AppendLine(visible_.text, field.name);
+            AppendLine(Hidden(field) ? hidden_.text : visible_.text, field.value);
         }
-        AppendLine(texts.visible, section.notes);
-        positions_.emplace(id, static_cast<int>(sections_.size()));
-        sections_.push_back(std::move(texts));
+        AppendLine(visible_.text, section.notes);
+        positions_.emplace(id, static_cast<int>(ids_.size()));
+        ids_.push_back(id);
     }
+    visible_.starts.push_back(visible_.text.size());
+    hidden_.starts.push_back(hidden_.text.size());
     prepared_ = true;
+}
+
+void SectionFinder::FoldedTexts::MarkSectionsHolding(const QStringMatcher& matcher, std::vector<bool>& holding) const
+{
+    for (qsizetype at = matcher.indexIn(text, 0); at >= 0;)
+    {
+        // The section whose lines hold `at`; the search goes on after them.
+        const auto section = std::upper_bound(starts.begin(), starts.end(), at) - starts.begin() - 1;
+        holding[static_cast<std::size_t>(section)] = true;
+        at = matcher.indexIn(text, starts[static_cast<std::size_t>(section) + 1]);
+    }
 }
 
 int SectionFinder::MatchingRow(std::int32_t id, const QString& text, bool inHiddenValues) const
@@ -75,9 +92,14 @@ std::vector<std::int32_t> SectionFinder::Find(const QString& text, bool inHidden
         return matches;
     if (!prepared_)
         Prepare();
-    for (const SectionTexts& texts : sections_)
-        if (texts.visible.contains(folded) || (inHiddenValues && texts.hidden.contains(folded)))
-            matches.push_back(texts.id);
+    const QStringMatcher matcher(folded);
+    std::vector<bool> holding(ids_.size(), false);
+    visible_.MarkSectionsHolding(matcher, holding);
+    if (inHiddenValues)
+        hidden_.MarkSectionsHolding(matcher, holding);
+    for (std::size_t k = 0; k < ids_.size(); ++k)
+        if (holding[k])
+            matches.push_back(ids_[k]);
     return matches;
 }
 

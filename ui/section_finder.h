@@ -3,6 +3,7 @@
 #include "store.h"
 
 #include <QString>
+#include <QStringMatcher>
 #include <cstdint>
 #include <unordered_map>
 #include <vector>
@@ -12,7 +13,7 @@ class QTreeWidget;
 // Finds sections by text, ignoring case (Unicode case folding, so Cyrillic too), in the order the
 // tree shows them. Hidden values are searched only when asked, so a search cannot probe a secret.
 // The case-folded texts are prepared once and kept until the store changes (Invalidate), so a
-// keystroke costs one scan of ready texts, not a conversion of the whole store.
+// keystroke costs one scan of one ready text, not a conversion of the whole store.
 class SectionFinder
 {
 public:
@@ -29,17 +30,20 @@ public:
     int TreePosition(std::int32_t id);
 
 private:
-    struct SectionTexts
+    // Every section's lines in tree order, one section after another.
+    struct FoldedTexts
     {
-        std::int32_t id;
-        QString visible; // name, field names, values that are not hidden, notes; one per line
-        QString hidden;  // the hidden values, one per line
+        QString text;
+        std::vector<qsizetype> starts; // where each section's lines begin, and the end after the last
+        void MarkSectionsHolding(const QStringMatcher& matcher, std::vector<bool>& holding) const;
     };
     void Prepare();
 
     const tkarts& karts_;
     const QTreeWidget* tree_;
     bool prepared_ = false;
-    std::vector<SectionTexts> sections_; // in tree order
+    std::vector<std::int32_t> ids_; // in tree order
+    FoldedTexts visible_;           // names, field names, values that are not hidden, notes
+    FoldedTexts hidden_;            // the hidden values
     std::unordered_map<std::int32_t, int> positions_;
 };
