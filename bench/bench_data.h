@@ -44,3 +44,4 @@ void RegisterTextBenchmarks(const BenchPlan& plan);
 void RegisterFileBenchmarks(const BenchPlan& plan);
 void RegisterStoreBenchmarks(const BenchPlan& plan);
 void RegisterFormBenchmarks(const BenchPlan& plan);
+void RegisterFindBenchmarks(const BenchPlan& plan);

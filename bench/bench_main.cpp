@@ -89,6 +89,7 @@ int main(int argc, char* argv[])
     RegisterFileBenchmarks(plan);
     RegisterStoreBenchmarks(plan);
     RegisterFormBenchmarks(plan);
+    RegisterFindBenchmarks(plan);
 
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
