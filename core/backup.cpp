@@ -5,6 +5,7 @@
 #include "prepared_backup.h"
 
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <sys/stat.h>
@@ -63,8 +64,11 @@ int IsCancelled(zip_t*, void* cancelled)
     return static_cast<const std::atomic<bool>*>(cancelled)->load() ? 1 : 0;
 }
 
-// One archive of `data` compressed with `method` (Deflate at level 9, or Stored).
-std::string BuildZip(const std::string& entryName, const std::string& data, long long modified, zip_int32_t method,
+// Where the entry's bytes come from: a text in memory, or a file read while it is compressed.
+using EntrySource = std::function<zip_source_t*(zip_t* archive)>;
+
+// One archive of the entry's bytes compressed with `method` (Deflate at level 9, or Stored).
+std::string BuildZip(const std::string& entryName, const EntrySource& data, long long modified, zip_int32_t method,
                      const std::atomic<bool>* cancelled, zip_uint64_t& compressedSize)
 {
     zip_error_t error;
@@ -81,7 +85,7 @@ std::string BuildZip(const std::string& entryName, const std::string& data, long
                                                              const_cast<std::atomic<bool>*>(cancelled)) < 0)
         ThrowArchiveError("cancel", archive);
 
-    zip_source_t* entry = zip_source_buffer(archive, data.data(), data.size(), 0);
+    zip_source_t* entry = data(archive);
     if (!entry)
         ThrowArchiveError("entry", archive);
     const zip_int64_t index = zip_file_add(archive, entryName.c_str(), entry, ZIP_FL_ENC_GUESS);
@@ -112,14 +116,33 @@ std::string BuildZip(const std::string& entryName, const std::string& data, long
 }
 } // namespace
 
-std::string MakeSingleEntryZip(const std::string& entryName, const std::string& data, long long modified,
-                               const std::atomic<bool>* cancelled)
+namespace {
+// Deflated when that makes the archive smaller, otherwise Stored.
+std::string SmallestZip(const std::string& entryName, const EntrySource& data, std::uint64_t size, long long modified,
+                        const std::atomic<bool>* cancelled)
 {
     zip_uint64_t compressedSize = 0;
     std::string deflated = BuildZip(entryName, data, modified, ZIP_CM_DEFLATE, cancelled, compressedSize);
-    if (compressedSize < data.size())
+    if (compressedSize < size)
         return deflated;
     return BuildZip(entryName, data, modified, ZIP_CM_STORE, cancelled, compressedSize);
+}
+} // namespace
+
+std::string MakeSingleEntryZip(const std::string& entryName, const std::string& data, long long modified,
+                               const std::atomic<bool>* cancelled)
+{
+    return SmallestZip(
+        entryName, [&data](zip_t* archive) { return zip_source_buffer(archive, data.data(), data.size(), 0); },
+        data.size(), modified, cancelled);
+}
+
+std::string MakeSingleEntryZipOfFile(const std::string& entryName, const std::string& path, std::uint64_t size,
+                                     long long modified, const std::atomic<bool>* cancelled)
+{
+    return SmallestZip(
+        entryName, [&path](zip_t* archive) { return zip_source_file(archive, path.c_str(), 0, -1); }, size, modified,
+        cancelled);
 }
 
 namespace {

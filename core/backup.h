@@ -3,6 +3,7 @@
 #include "settings.h"
 
 #include <atomic>
+#include <cstdint>
 #include <string>
 
 class PreparedBackup;
@@ -20,3 +21,6 @@ void BackupDatabase(const DatabasePath& db, PreparedBackup* prepared = nullptr);
 // Setting `cancelled` from another thread stops the compression with an error.
 std::string MakeSingleEntryZip(const std::string& entryName, const std::string& data, long long modified,
                                const std::atomic<bool>* cancelled = nullptr);
+// The same for the file at `path`, of `size` bytes, read while it is compressed instead of held in memory.
+std::string MakeSingleEntryZipOfFile(const std::string& entryName, const std::string& path, std::uint64_t size,
+                                     long long modified, const std::atomic<bool>* cancelled);

@@ -1,7 +1,6 @@
 #include "prepared_backup.h"
 
 #include "backup.h"
-#include "files.h"
 
 #include <exception>
 #include <sys/resource.h>
@@ -24,11 +23,13 @@ void PreparedBackup::Build(const DatabasePath& db)
         const FileIdentity before = IdentifyFile(db.dbPath);
         if (!before.exists)
             return;
-        const std::string content = ReadWholeFile(db.dbPath, "database file");
+        // Read while it is compressed: a large file is never held whole beside its archive.
+        std::string archive = MakeSingleEntryZipOfFile(db.dbName, db.dbPath, static_cast<std::uint64_t>(before.size),
+                                                       before.changedSeconds, &cancelled_);
         // A file written while it was read would give an archive of neither version.
         if (IdentifyFile(db.dbPath) != before)
             return;
-        archive_ = MakeSingleEntryZip(db.dbName, content, before.changedSeconds, &cancelled_);
+        archive_ = std::move(archive);
         archived_ = before;
     }
     catch (const std::exception&)

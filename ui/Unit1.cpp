@@ -194,8 +194,6 @@ void TForm1::FormCreate()
     if (opened)
     {
         RememberOpenedFile(data_.disk, data_.db.dbPath, data_.lines);
-        // Deflating a large file takes seconds: done now, in the background, the exit only writes it.
-        data_.disk.preparedArchive = std::make_shared<PreparedBackup>(data_.db);
         if (OfferRecoveredChanges(this, data_))
             data_.modified = true;
     }
@@ -229,6 +227,10 @@ void TForm1::FormCreate()
         }
         data_.lines = tlines();
         RebuildTree();
+        // Deflating a large file takes seconds: done in the background once the open has freed its
+        // buffers, so the exit only writes the archive.
+        if (isEnabled())
+            data_.disk.preparedArchive = std::make_shared<PreparedBackup>(data_.db);
     }
 }
 

@@ -206,6 +206,19 @@ TEST_F(BackupFixture, FileChangedAfterPreparingIsArchivedAsItIsNow)
     }
 }
 
+TEST_F(BackupFixture, PreparedArchiveOfAnIncompressibleFileIsStored)
+{
+    std::mt19937 random(11);
+    std::string content;
+    for (int i = 0; i < 4000; ++i)
+        content.push_back(static_cast<char>(random()));
+    WriteFile(db.dbPath, content);
+    PreparedBackup prepared(db);
+    BackupDatabase(db, &prepared);
+    EXPECT_TRUE(IsBackupArchiveOf(Slot(1), "база.twk", content, FileMtime(db.dbPath)));
+    EXPECT_FALSE(prepared.TakeFor(IdentifyFile(db.dbPath)));
+}
+
 TEST_F(BackupFixture, NoFileToPrepareGivesNoArchive)
 {
     PreparedBackup prepared(db);
