@@ -182,6 +182,26 @@ private slots:
         QVERIFY(bar.edit->hasFocus());
         QCOMPARE(bar.edit->selectedText(), QStringLiteral("новОЕ"));
     }
+
+    // A picture of the bar at work, kept when TARNWICK_SCREENSHOTS names a folder.
+    void screenshotOfTheFindBar()
+    {
+        QTemporaryDir scratch;
+        const QString folder = qEnvironmentVariableIsSet("TARNWICK_SCREENSHOTS")
+                                   ? qEnvironmentVariable("TARNWICK_SCREENSHOTS")
+                                   : scratch.path();
+        FormFixture fixture;
+        fixture.WriteDatabase(FindKarts());
+        fixture.Start();
+        fixture.form().resize(640, 400);
+        const FindPanel bar = OpenFindBar(fixture);
+        TypeIntoFocus(QStringLiteral("почта"));
+        QCOMPARE(bar.count->text(), QStringLiteral("1 из 2"));
+        QCoreApplication::processEvents();
+        const QPixmap shot = fixture.form().grab();
+        QCOMPARE(shot.size(), QSize(640, 400));
+        QVERIFY(shot.save(folder + QStringLiteral("/find-bar.png")));
+    }
 };
 
 TARNWICK_UI_TEST_MAIN(FindBarTest)

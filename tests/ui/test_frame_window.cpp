@@ -115,8 +115,14 @@ private slots:
             {"EditDelete1", "&Удалить", "Удалить", QKeySequence(Qt::Key_Delete)},
             {"EditUndo1", "Отменит&ь", "Отменить", QKeySequence(Qt::CTRL | Qt::Key_Z)},
         };
-        const QList<QAction*> actions = menu->actions();
+        // The six edit items as they always were, then a separator and the find bar's item.
+        const QList<QAction*> actions = menu->actions().mid(0, qsizetype(std::size(items)));
         QCOMPARE(actions.size(), qsizetype(std::size(items)));
+        const QList<QAction*> added = menu->actions().mid(actions.size());
+        QCOMPARE(added.size(), 2);
+        QVERIFY(added[0]->isSeparator());
+        QCOMPARE(added[1]->objectName(), QStringLiteral("Find1"));
+        QCOMPARE(added[1]->shortcut(), QKeySequence(QKeySequence::Find));
         for (qsizetype i = 0; i < actions.size(); ++i)
         {
             const Item& item = items[i];
