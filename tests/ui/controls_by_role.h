@@ -1,7 +1,9 @@
 #pragma once
 
 #include "card_grid.h"
+#include "notes_memo.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QSplitter>
 #include <QTabWidget>
@@ -55,6 +57,15 @@ inline QToolButton* AddFieldButton(const QWidget& form)
 inline QToolButton* DeleteFieldButton(const QWidget& form)
 {
     return Named<QToolButton>(form, "ToolButton6");
+}
+inline NotesMemo* NotesBox(const QWidget& form)
+{
+    return Named<NotesMemo>(form, "Memo1");
+}
+// Shows "*" once the database has unsaved changes.
+inline QLabel* ModifiedMarker(const QWidget& form)
+{
+    return Named<QLabel>(form, "StatusPanel0");
 }
 inline QLineEdit* PasswordBox(const QWidget& dialog)
 {

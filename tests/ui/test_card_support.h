@@ -3,6 +3,7 @@
 // Helpers shared by the card, attributes, notes and scenario tests: a sample database and the
 // card panel's widgets, driven with the mouse and keyboard like a user.
 #include "card_grid.h"
+#include "controls_by_role.h"
 #include "form_fixture.h"
 #include "notes_memo.h"
 
@@ -50,10 +51,10 @@ struct CardPanel
 
 inline CardPanel FindCardPanel(FormFixture& fixture)
 {
-    CardPanel panel{fixture.find<CardGrid>("StringGrid1"),    fixture.find<QTreeWidget>("TreeView1"),
-                    fixture.find<NotesMemo>("Memo1"),         fixture.find<QToolButton>("ToolButton10"),
-                    fixture.find<QToolButton>("ToolButton5"), fixture.find<QToolButton>("ToolButton7"),
-                    fixture.find<QToolButton>("ToolButton6"), fixture.find<QLabel>("StatusPanel0")};
+    const TForm1& form = fixture.form();
+    CardPanel panel{Role::CardGrid(form),          Role::SectionTree(form),    Role::NotesBox(form),
+                    Role::CopyValueButton(form),   Role::EditModeButton(form), Role::AddFieldButton(form),
+                    Role::DeleteFieldButton(form), Role::ModifiedMarker(form)};
     if (!panel.grid || !panel.tree || !panel.memo || !panel.copy || !panel.edit || !panel.add || !panel.remove ||
         !panel.marker)
         qFatal("a control of the card panel is missing");
