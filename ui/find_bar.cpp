@@ -60,6 +60,7 @@ void FindBar::Close()
 void FindBar::StoreChanged()
 {
     finder_.Invalidate();
+    matchesStale_ = true;
 }
 
 bool FindBar::eventFilter(QObject* watched, QEvent* event)
@@ -86,6 +87,7 @@ bool FindBar::eventFilter(QObject* watched, QEvent* event)
 
 void FindBar::Search()
 {
+    matchesStale_ = false;
     matches_ = finder_.Find(ui->FindEdit->text(), ui->HiddenCheck->isChecked());
     ui->NoteLabel->clear();
     if (matches_.empty())
@@ -103,6 +105,9 @@ void FindBar::Search()
 
 void FindBar::Next()
 {
+    // After an edit the old matches may name other sections: the search starts again where the user is.
+    if (matchesStale_)
+        return Search();
     if (matches_.empty())
         return;
     const bool wraps = current_ + 1 == matches_.size();
@@ -111,6 +116,8 @@ void FindBar::Next()
 
 void FindBar::Previous()
 {
+    if (matchesStale_)
+        return Search();
     if (matches_.empty())
         return;
     const bool wraps = current_ == 0;

@@ -29,7 +29,7 @@ public:
     // Shows the bar with its text selected, searching the store as it is now.
     void Open();
     void Close();
-    // The store changed: the next search sees it.
+    // The store changed: the next search sees it, and the next step searches again first.
     void StoreChanged();
     void Next();
     void Previous();
@@ -48,6 +48,7 @@ private:
     QTableWidget* grid_;
     std::vector<std::int32_t> matches_;
     std::size_t current_ = 0;
+    bool matchesStale_ = false;
 };
 
 // Puts a hidden find bar on its own row below the window's tool bar, and "Найти…" (Ctrl+F) into `menu`.

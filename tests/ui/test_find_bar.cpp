@@ -174,6 +174,10 @@ private slots:
         QTRY_VERIFY(fixture.data().modified);
         card.edit->click();
         ClickSection(card, 1);
+        QTest::keyClick(bar.edit, Qt::Key_Return);
+        QCOMPARE(bar.count->text(), QStringLiteral("1 из 1"));
+        QCOMPARE(SelectedId(card), 4);
+        ClickSection(card, 1);
         bar.edit->setText(QStringLiteral("новОЕ"));
         QCOMPARE(bar.count->text(), QStringLiteral("1 из 1"));
         QCOMPARE(SelectedId(card), 4);
