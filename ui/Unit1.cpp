@@ -99,7 +99,13 @@ TForm1::TForm1(ProgramData& data, std::string settingsDir, std::string databaseD
     }
 }
 
-TForm1::~TForm1() = default;
+TForm1::~TForm1()
+{
+    // Taking the window down closes a cell editor that is still open, whose end would otherwise reach
+    // the handlers of a window already half destroyed.
+    for (QObject* child : findChildren<QObject*>())
+        child->disconnect(this);
+}
 
 void TForm1::CreateToolButtons()
 {
