@@ -52,14 +52,12 @@ fuzz: deps
 
 # The whole test suite built with AddressSanitizer and UndefinedBehaviorSanitizer. Warnings are not errors
 # here: the sanitizers make GCC report false "maybe-uninitialized" in its own headers; the normal build checks them.
-# -O1, as the sanitizers' authors advise: it compiles a third faster than -O3 and optimises fewer faults away.
 ASAN_BUILD ?= build-asan
 SANITIZER_ENV := ASAN_OPTIONS=detect_leaks=1:check_initialization_order=1:strict_init_order=1:detect_stack_use_after_return=1 \
 	LSAN_OPTIONS="suppressions='$(CURDIR)/tests/faults/lsan-suppressions.txt':print_suppressions=0" \
 	UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 test-asan: deps
-	cmake -S . -B "$(ASAN_BUILD)" -DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O1 -DNDEBUG" -DTARNWICK_WERROR=OFF \
-		-DTARNWICK_SANITIZE=ON $(CMAKE_FLAGS)
+	cmake -S . -B "$(ASAN_BUILD)" -DCMAKE_BUILD_TYPE=Release -DTARNWICK_WERROR=OFF -DTARNWICK_SANITIZE=ON $(CMAKE_FLAGS)
 	cmake --build "$(ASAN_BUILD)" -j$(JOBS)
 	cd "$(ASAN_BUILD)" && QT_QPA_PLATFORM=offscreen $(SANITIZER_ENV) ctest --output-on-failure -j$(JOBS) --timeout 900
 
