@@ -5,16 +5,7 @@
 #include "password.h"
 #include "secret_line.h"
 
-#include <openssl/crypto.h>
-
 namespace {
-void WipeLines(tlines& lines)
-{
-    for (std::string& line : lines)
-        OPENSSL_cleanse(line.data(), line.size());
-    lines.clear();
-}
-
 // The body: on failure nothing of it is kept and the reason says which line and why.
 // A file holding only its two header lines is a valid empty database.
 void ReadBody(ProgramData& data)

@@ -228,9 +228,7 @@ namespace {
 // the plain text.
 OpenResult Reject(tlines& lines)
 {
-    for (std::string& line : lines)
-        OPENSSL_cleanse(line.data(), line.size());
-    lines.clear();
+    WipeLines(lines);
     return OpenResult::Rejected;
 }
 

@@ -5,15 +5,6 @@
 
 #include <sodium.h>
 
-namespace {
-void WipeLines(tlines& lines)
-{
-    for (std::string& line : lines)
-        sodium_memzero(line.data(), line.size());
-    lines.clear();
-}
-} // namespace
-
 bool ReadProtectedDatabase(std::string_view file, const ProtectedKey& key, tlines& body)
 {
     WipeLines(body);

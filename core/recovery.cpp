@@ -4,7 +4,6 @@
 #include "files.h"
 
 #include <cstdio>
-#include <openssl/crypto.h>
 
 std::string RecoveryFilePath(const DatabasePath& db)
 {
@@ -16,8 +15,7 @@ void WriteRecoveryFile(const tkarts& karts, const DatabasePath& db, const Databa
     tlines lines = StoreToLines(karts);
     AddHeaderLines(lines);
     WriteDatabaseText(RecoveryFilePath(db), lines, key);
-    for (std::string& line : lines)
-        OPENSSL_cleanse(line.data(), line.size());
+    WipeLines(lines);
 }
 
 namespace {

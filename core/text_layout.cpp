@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstring>
+#include <openssl/crypto.h>
 #include <type_traits>
 
 namespace {
@@ -230,4 +231,11 @@ void LinesToStore(const tlines& lines, tkarts& karts)
 void LinesToStore(tlines&& lines, tkarts& karts)
 {
     ReadBody(lines, karts);
+}
+
+void WipeLines(tlines& lines)
+{
+    for (std::string& line : lines)
+        OPENSSL_cleanse(line.data(), line.size());
+    lines.clear();
 }

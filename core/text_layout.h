@@ -27,3 +27,7 @@ void LinesToStore(const tlines& lines, tkarts& karts);
 // The same for lines the caller gives up: their texts move into the store instead of being copied,
 // which halves the allocations of opening a large database. `lines` is left in an unspecified state.
 void LinesToStore(tlines&& lines, tkarts& karts);
+
+// Overwrites every line's bytes before it lets them go, since the lines of a database hold its secrets;
+// `lines` is left empty.
+void WipeLines(tlines& lines);

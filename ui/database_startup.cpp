@@ -6,7 +6,6 @@
 
 #include <QDateTime>
 #include <QMessageBox>
-#include <openssl/crypto.h>
 
 namespace {
 // `safe` is the default answer: the one that loses nothing when Enter is pressed without reading.
@@ -42,13 +41,11 @@ bool OfferRecoveredChanges(QWidget* parent, ProgramData& data)
     const QString when = QDateTime::fromSecsSinceEpoch(recovered->written).toString(QStringLiteral("dd.MM.yyyy HH:mm"));
     if (!AskYesNo(parent, Messages::ConfirmRestoreUnsavedChanges(when), QMessageBox::Yes))
     {
-        for (std::string& line : recovered->body)
-            OPENSSL_cleanse(line.data(), line.size());
+        WipeLines(recovered->body);
         RemoveRecoveryFile(data.db);
         return false;
     }
-    for (std::string& line : data.lines)
-        OPENSSL_cleanse(line.data(), line.size());
+    WipeLines(data.lines);
     data.lines = std::move(recovered->body);
     return true;
 }
