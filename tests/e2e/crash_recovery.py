@@ -16,15 +16,13 @@ import sys
 import tempfile
 import time
 
-from first_runs import PASSWORD, WAIT, Failure, expect, focus, run, start_xvfb, wait_for_exit, wait_for_window
+from first_runs import (PASSWORD, WAIT, Failure, display_session, expect, focus, private_home, run, start_xvfb,
+                        wait_for_exit, wait_for_window)
 
 
-def start_display():
+def start_display(folder):
     xvfb, display = start_xvfb()
-    env = dict(os.environ, DISPLAY=display, QT_QPA_PLATFORM="xcb", LC_ALL="C.UTF-8")
-    env.pop("XDG_CURRENT_DESKTOP", None)
-    run(env, "setxkbmap", "-layout", "ru,us")
-    return xvfb, env
+    return xvfb, display_session(display, private_home(folder))
 
 
 def open_database(env, program):
@@ -88,7 +86,7 @@ def main():
         with open(database, "rb") as file:
             saved = file.read()
 
-        xvfb, env = start_display()
+        xvfb, env = start_display(folder)
         displays.append(xvfb)
         process = open_database(env, program)
         rename_first_section(env, "after-kill")
@@ -110,7 +108,7 @@ def main():
         print(f"the program ended with status {status} when its display went away")
         expect(os.stat(recovery).st_mtime_ns != mtime, "nothing was written when the display went away")
 
-        xvfb, env = start_display()
+        xvfb, env = start_display(folder)
         displays.append(xvfb)
         process = open_database(env, program)
         take_recovered_changes(env)

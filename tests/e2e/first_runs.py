@@ -56,6 +56,16 @@ def private_home(folder):
     return places
 
 
+def display_session(display, places):
+    """The environment of a program on `display` with its own home folders, its keyboard set up."""
+    env = dict(os.environ, DISPLAY=display, QT_QPA_PLATFORM="xcb", LC_ALL="C.UTF-8", **places)
+    env.pop("XDG_CURRENT_DESKTOP", None)
+    # With the Cyrillic letters in the first group xdotool need not remap a spare key for each of
+    # them; typed fast, such remapped letters were sometimes lost.
+    run(env, "setxkbmap", "-layout", "ru,us")
+    return env
+
+
 def run(env, *command, stdin=None):
     result = subprocess.run(command, env=env, input=stdin, capture_output=True, text=True, timeout=WAIT)
     if result.returncode != 0:
@@ -192,11 +202,7 @@ def main():
         program = os.path.join(folder, "tarnwick")
         shutil.copy2(args.program, program)
         xvfb, display = start_xvfb()
-        env = dict(os.environ, DISPLAY=display, QT_QPA_PLATFORM="xcb", LC_ALL="C.UTF-8", **private_home(folder))
-        env.pop("XDG_CURRENT_DESKTOP", None)
-        # With the Cyrillic letters in the first group xdotool need not remap a spare key for each of
-        # them; typed fast, such remapped letters were sometimes lost.
-        run(env, "setxkbmap", "-layout", "ru,us")
+        env = display_session(display, private_home(folder))
         screenshot = os.path.abspath(args.screenshot) if args.screenshot else None
         first_run(env, folder, program, args.cli, screenshot)
         terminated_run(env, folder, program, args.cli)

@@ -20,7 +20,8 @@ import sys
 import tempfile
 import time
 
-from first_runs import PASSWORD, WAIT, Failure, expect, focus, run, start_xvfb, wait_for_exit, wait_for_window
+from first_runs import (PASSWORD, WAIT, Failure, display_session, expect, focus, run, start_xvfb, wait_for_exit,
+                        wait_for_window)
 
 # The first button of the top tool bar ("Добавить раздел"), from the window's top left corner: below
 # the menu bar, inside the first 24-pixel button.
@@ -195,10 +196,8 @@ def main():
         validate_desktop_files(stage)
         places = private_home(user, folder)
         xvfb, display = start_xvfb()
-        env = dict(os.environ, DISPLAY=display, QT_QPA_PLATFORM="xcb", LC_ALL="C.UTF-8", **places)
-        env.pop("XDG_CURRENT_DESKTOP", None)
+        env = display_session(display, places)
         env.pop("XAUTHORITY", None)
-        run(env, "setxkbmap", "-layout", "ru,us")
         openbox = start_window_manager(env, folder)
         screenshot = os.path.abspath(args.screenshot) if args.screenshot else None
         run_installed_program(env, user, os.path.join(bin_folder, "tarnwick"), screenshot)
