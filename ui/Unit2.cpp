@@ -9,12 +9,25 @@
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
+#include <QFontMetrics>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QStyle>
+#include <algorithm>
 #include <openssl/crypto.h>
 
 namespace {
+QString FirstTitle()
+{
+    return QStringLiteral("Введите пароль");
+}
+
+QString SecondTitle()
+{
+    return QStringLiteral("Повторите пароль");
+}
+
 // The toolkit's stock button (translated caption, icon), taken out of a button box so that it sits
 // exactly where the dialog's layout wants it.
 QPushButton* TakeStockButton(QDialogButtonBox& stock, QDialogButtonBox::StandardButton which,
@@ -30,6 +43,20 @@ QPushButton* TakeStockButton(QDialogButtonBox& stock, QDialogButtonBox::Standard
     button->setAutoDefault(false);
     return button;
 }
+
+// Window managers draw the title bold beside an icon and up to three buttons, and some (openbox) keep
+// those buttons whatever the dialog asks; the dialog is made wide enough that its longest title shows whole.
+int WidthShowingTitles(const QWidget& dialog, std::initializer_list<QString> titles)
+{
+    QFont bold = dialog.font();
+    bold.setBold(true);
+    const QFontMetrics metrics(bold);
+    const int buttonWidth = metrics.height() + 8;
+    int widest = 0;
+    for (const QString& title : titles)
+        widest = std::max(widest, metrics.horizontalAdvance(title));
+    return std::max(dialog.width(), widest + 4 * buttonWidth + 16);
+}
 } // namespace
 
 TForm2::TForm2(ProgramData& data, QWidget* parent)
@@ -37,7 +64,11 @@ TForm2::TForm2(ProgramData& data, QWidget* parent)
       ui(std::make_unique<Ui::TForm2>())
 {
     ui->setupUi(this);
-    setFixedSize(size());
+    setWindowTitle(FirstTitle());
+    setFixedSize(WidthShowingTitles(*this, {FirstTitle(), SecondTitle()}), height());
+    constexpr int kMargin = 8;
+    constexpr int kButtonWidth = 75;
+    ui->Edit1->resize(width() - 2 * kMargin, ui->Edit1->height());
     auto* echoStyle = new AsteriskEchoStyle;
     echoStyle->setParent(ui->Edit1);
     ui->Edit1->setStyle(echoStyle);
@@ -45,10 +76,12 @@ TForm2::TForm2(ProgramData& data, QWidget* parent)
     if (parent)
         CentreOn(this, parent->geometry());
     QDialogButtonBox stock(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
-    QPushButton* ok =
-        TakeStockButton(stock, QDialogButtonBox::Ok, QStyle::SP_DialogOkButton, "BitBtn1", QRect(8, 40, 75, 30), this);
+    // The two buttons keep their size and sit at the right, as in any dialog wider than them.
+    const int cancelX = width() - kMargin - kButtonWidth;
+    QPushButton* ok = TakeStockButton(stock, QDialogButtonBox::Ok, QStyle::SP_DialogOkButton, "BitBtn1",
+                                      QRect(cancelX - 5 - kButtonWidth, 40, kButtonWidth, 30), this);
     QPushButton* cancel = TakeStockButton(stock, QDialogButtonBox::Cancel, QStyle::SP_DialogCancelButton, "BitBtn2",
-                                          QRect(88, 40, 75, 30), this);
+                                          QRect(cancelX, 40, kButtonWidth, 30), this);
     // Enter anywhere presses OK, which closes the dialog only once the password opened the file.
     // Cancel, Escape and a close request all reject.
     ok->setDefault(true);
@@ -61,7 +94,7 @@ TForm2::TForm2(ProgramData& data, QWidget* parent)
     protectedForm_->setToolTip(QStringLiteral("Ключ из пароля по Argon2id, записи зашифрованы и защищены от "
                                               "подмены. Файл смогут открыть только программы, знающие этот "
                                               "формат."));
-    protectedForm_->setGeometry(8, 36, 153, 20);
+    protectedForm_->setGeometry(kMargin, 36, width() - 2 * kMargin, 20);
     protectedForm_->hide();
     setTabOrder(ui->Edit1, protectedForm_);
     setTabOrder(protectedForm_, ok);
@@ -91,26 +124,15 @@ TForm2::~TForm2()
 void TForm2::BitBtn1Click()
 {
     QByteArray password = ui->Edit1->text().toUtf8();
-    if (repeating_)
+    const auto wipe =
+        qScopeGuard([&password] { OPENSSL_cleanse(password.data(), static_cast<std::size_t>(password.size())); });
+    if (!firstEntry_.isEmpty())
     {
         CompareWithFirstEntry(password);
-        OPENSSL_cleanse(password.data(), static_cast<std::size_t>(password.size()));
         return;
     }
-    const OpenResult result = [&] {
-        try
-        {
-            return OpenDatabaseFile(std::string_view(password.constData(), static_cast<std::size_t>(password.size())),
-                                    data_.db.dbPath, data_.key, data_.lines, data_.modified);
-        }
-        catch (...)
-        {
-            OPENSSL_cleanse(password.data(), static_cast<std::size_t>(password.size()));
-            throw;
-        }
-    }();
-
-    switch (result)
+    switch (OpenDatabaseFile(std::string_view(password.constData(), static_cast<std::size_t>(password.size())),
+                             data_.db.dbPath, data_.key, data_.lines, data_.modified))
     {
     case OpenResult::Ignored:
         break;
@@ -124,14 +146,12 @@ void TForm2::BitBtn1Click()
         QMessageBox::critical(this, Messages::ErrorCaption(), Messages::WrongPasswordOrDamagedFile());
         break;
     }
-    OPENSSL_cleanse(password.data(), static_cast<std::size_t>(password.size()));
 }
 
 void TForm2::AskAgain(QByteArray& password)
 {
     firstEntry_.swap(password);
-    repeating_ = true;
-    setWindowTitle(QStringLiteral("Повторите пароль"));
+    setWindowTitle(SecondTitle());
     ShowFormChoice(true);
     ui->Edit1->clear();
     ui->Edit1->setFocus();
@@ -152,7 +172,7 @@ void TForm2::CompareWithFirstEntry(const QByteArray& password)
         return;
     }
     QMessageBox::critical(this, Messages::ErrorCaption(), Messages::PasswordsDiffer());
-    setWindowTitle(QStringLiteral("Введите пароль"));
+    setWindowTitle(FirstTitle());
     ShowFormChoice(false);
     ui->Edit1->clear();
     ui->Edit1->setFocus();
@@ -162,5 +182,4 @@ void TForm2::ForgetFirstEntry()
 {
     OPENSSL_cleanse(firstEntry_.data(), static_cast<std::size_t>(firstEntry_.size()));
     firstEntry_.clear();
-    repeating_ = false;
 }

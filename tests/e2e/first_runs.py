@@ -121,9 +121,11 @@ def check_database(env, cli, path):
     expect(output.startswith("sections: "), f"unexpected check output: {output!r}")
 
 
-def enter_password(env, with_wm, title="^Введите пароль$"):
+def enter_password(env, with_wm, title="^Введите пароль$", screenshot=None):
     dialog = wait_for_window(env, title)
     focus(env, dialog, with_wm)
+    if screenshot:
+        run(env, "import", "-frame", "-window", dialog, screenshot)  # with the window manager's title bar
     run(env, "xdotool", "type", "--delay", "60", PASSWORD)
     run(env, "xdotool", "key", "Return")
 
@@ -140,8 +142,10 @@ def first_run(env, folder, program, cli, screenshot):
         files = wait_for_window(env, "^Укажите файл базы паролей")
         focus(env, files, True)
         run(env, "xdotool", "key", "Escape")
-        enter_password(env, True)
-        enter_password(env, True, "^Повторите пароль$")  # a new database's password is typed twice
+        pictures = os.path.splitext(screenshot)[0] if screenshot else None
+        enter_password(env, True, screenshot=pictures and pictures + "-password.png")
+        # A new database's password is typed twice.
+        enter_password(env, True, "^Повторите пароль$", screenshot=pictures and pictures + "-password-again.png")
         window = wait_for_window(env, "^Tarnwick$")
         database = os.path.join(folder, "my.twk")
         expected = (database + "\r\n240\r\n400\r\n160\r\n79\r\n79\r\n").encode()

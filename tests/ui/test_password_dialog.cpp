@@ -4,6 +4,7 @@
 
 #include <QCheckBox>
 #include <QDir>
+#include <QFontMetrics>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -60,7 +61,14 @@ private slots:
         TForm2 dialog(*data_);
         QCOMPARE(dialog.windowTitle(), QStringLiteral("Введите пароль"));
         QCOMPARE(PasswordBox(&dialog)->echoMode(), QLineEdit::Password);
-        QCOMPARE(dialog.size(), QSize(169, 78));
+        QCOMPARE(dialog.height(), 78);
+        QVERIFY(dialog.width() >= 169);
+        // The longer title, in bold, fits beside a window manager's icon and three buttons.
+        QFont bold = dialog.font();
+        bold.setBold(true);
+        const QFontMetrics metrics(bold);
+        QVERIFY(metrics.horizontalAdvance(QStringLiteral("Повторите пароль")) + 4 * (metrics.height() + 8) <
+                dialog.width());
         QCOMPARE(dialog.minimumSize(), dialog.maximumSize());
         const Qt::WindowFlags flags = dialog.windowFlags();
         for (const Qt::WindowType icon :
@@ -68,8 +76,10 @@ private slots:
               Qt::WindowMaximizeButtonHint, Qt::WindowContextHelpButtonHint})
             QVERIFY(!flags.testFlag(icon));
         QVERIFY(Button(&dialog, "BitBtn1")->isDefault());
-        QCOMPARE(Button(&dialog, "BitBtn1")->geometry(), QRect(8, 40, 75, 30));
-        QCOMPARE(Button(&dialog, "BitBtn2")->geometry(), QRect(88, 40, 75, 30));
+        QCOMPARE(PasswordBox(&dialog)->geometry(), QRect(8, 8, dialog.width() - 16, 23));
+        const QRect cancel(dialog.width() - 8 - 75, 40, 75, 30);
+        QCOMPARE(Button(&dialog, "BitBtn2")->geometry(), cancel);
+        QCOMPARE(Button(&dialog, "BitBtn1")->geometry(), cancel.translated(-80, 0));
         QCOMPARE(Button(&dialog, "BitBtn2")->text(), QStringLiteral("Отмена"));
         dialog.show();
         QVERIFY(QTest::qWaitForWindowActive(&dialog));
