@@ -24,7 +24,6 @@ public:
     void BitBtn1Click();
 
 private:
-    // The first entry for a new database while the second is awaited; wiped when done.
     void ForgetFirstEntry();
     void AskAgain(QByteArray& password);
     void CompareWithFirstEntry(const QByteArray& password);
@@ -32,8 +31,8 @@ private:
     void ShowFormChoice(bool shown);
 
     ProgramData& data_;
+    // The first entry of a new database's password while the second is asked (empty before); wiped when done.
     QByteArray firstEntry_;
-    bool repeating_ = false;
     QCheckBox* protectedForm_ = nullptr;
     std::unique_ptr<Ui::TForm2> ui;
 };
