@@ -335,7 +335,7 @@ void TForm1::MarkModified()
 {
     StatusPanel0->setText(QStringLiteral("*"));
     data_.modified = true;
-    findBar_->StoreChanged();
+    findBar_->SectionChanged(SelectedSectionId());
     if (isEnabled())
         recoveryWriter_->Schedule();
 }

@@ -1,5 +1,7 @@
 #include "find_bar.h"
 
+#include "messages.h"
+#include "section_tree_view.h"
 #include "ui_find_bar.h"
 
 #include <QAction>
@@ -27,10 +29,14 @@ std::int32_t SelectedId(const QTreeWidget* tree)
 }
 } // namespace
 
-FindBar::FindBar(const tkarts& karts, QTreeWidget* tree, QTableWidget* grid, QWidget* parent)
+FindBar::FindBar(const tkarts& karts, SectionTreeView* tree, QTableWidget* grid, QWidget* parent)
     : QWidget(parent), ui(std::make_unique<Ui::FindBar>()), finder_(karts, tree), tree_(tree), grid_(grid)
 {
     ui->setupUi(this);
+    ui->FindEdit->setPlaceholderText(Messages::FindPlaceholder());
+    ui->PreviousButton->setToolTip(Messages::FindPreviousTip());
+    ui->NextButton->setToolTip(Messages::FindNextTip());
+    ui->HiddenCheck->setText(Messages::FindInHiddenValues());
     ui->PreviousButton->setIcon(QIcon::fromTheme(QStringLiteral("go-up"), style()->standardIcon(QStyle::SP_ArrowUp)));
     ui->NextButton->setIcon(QIcon::fromTheme(QStringLiteral("go-down"), style()->standardIcon(QStyle::SP_ArrowDown)));
     ui->FindEdit->installEventFilter(this);
@@ -38,13 +44,17 @@ FindBar::FindBar(const tkarts& karts, QTreeWidget* tree, QTableWidget* grid, QWi
     connect(ui->HiddenCheck, &QCheckBox::toggled, this, &FindBar::Search);
     connect(ui->NextButton, &QToolButton::clicked, this, &FindBar::Next);
     connect(ui->PreviousButton, &QToolButton::clicked, this, &FindBar::Previous);
+    connect(&search_, &QFutureWatcher<FindResult>::finished, this, &FindBar::ShowResults);
+    // A label is stored when its editor closes, by then perhaps with another section selected.
+    connect(tree, &SectionTreeView::editingEnded, this,
+            [this](QTreeWidgetItem* node) { SectionChanged(node->data(0, Qt::UserRole).toInt()); });
 }
 
+// The finder, a member, waits for the search still running before it goes.
 FindBar::~FindBar() = default;
 
 void FindBar::Open()
 {
-    finder_.Invalidate();
     parentWidget()->show();
     ui->FindEdit->setFocus();
     ui->FindEdit->selectAll();
@@ -57,9 +67,9 @@ void FindBar::Close()
     tree_->setFocus();
 }
 
-void FindBar::StoreChanged()
+void FindBar::SectionChanged(std::int32_t id)
 {
-    finder_.Invalidate();
+    finder_.SectionChanged(id);
     matchesStale_ = true;
 }
 
@@ -88,19 +98,34 @@ bool FindBar::eventFilter(QObject* watched, QEvent* event)
 void FindBar::Search()
 {
     matchesStale_ = false;
-    matches_ = finder_.Find(ui->FindEdit->text(), ui->HiddenCheck->isChecked());
-    ui->NoteLabel->clear();
-    if (matches_.empty())
-    {
-        ui->CountLabel->setText(ui->FindEdit->text().isEmpty() ? QString() : QStringLiteral("не найдено"));
+    searching_ = true;
+    // The watcher follows the newest search only: the results of an older keystroke never show.
+    search_.setFuture(finder_.Find(ui->FindEdit->text(), ui->HiddenCheck->isChecked(), SelectedId(tree_)));
+}
+
+void FindBar::ShowResults()
+{
+    // Shown already when Enter waited for them, or still on their way while an older search signals.
+    if (!searching_ || !search_.future().isFinished())
         return;
-    }
-    // The first match at or after the selected section, so typing more keeps the place.
-    const int from = finder_.TreePosition(SelectedId(tree_));
-    std::size_t index = 0;
-    while (index < matches_.size() && finder_.TreePosition(matches_[index]) < from)
-        ++index;
-    Show(index < matches_.size() ? index : 0, QString());
+    searching_ = false;
+    const FindResult found = search_.result();
+    matches_ = found.matches;
+    ui->NoteLabel->clear();
+    // The first match shown is at or after the section selected when typing, so typing more keeps the place.
+    if (matches_.empty())
+        ui->CountLabel->setText(ui->FindEdit->text().isEmpty() ? QString() : Messages::FindNothing());
+    else
+        Show(found.first, QString());
+    emit resultsShown();
+}
+
+void FindBar::Settle()
+{
+    if (!searching_)
+        return;
+    search_.waitForFinished();
+    ShowResults();
 }
 
 void FindBar::Next()
@@ -108,26 +133,28 @@ void FindBar::Next()
     // After an edit the old matches may name other sections: the search starts again where the user is.
     if (matchesStale_)
         return Search();
+    Settle();
     if (matches_.empty())
         return;
     const bool wraps = current_ + 1 == matches_.size();
-    Show(wraps ? 0 : current_ + 1, wraps ? QStringLiteral("продолжено с начала") : QString());
+    Show(wraps ? 0 : current_ + 1, wraps ? Messages::FindWrappedToStart() : QString());
 }
 
 void FindBar::Previous()
 {
     if (matchesStale_)
         return Search();
+    Settle();
     if (matches_.empty())
         return;
     const bool wraps = current_ == 0;
-    Show(wraps ? matches_.size() - 1 : current_ - 1, wraps ? QStringLiteral("продолжено с конца") : QString());
+    Show(wraps ? matches_.size() - 1 : current_ - 1, wraps ? Messages::FindWrappedToEnd() : QString());
 }
 
 void FindBar::Show(std::size_t index, const QString& note)
 {
     current_ = index;
-    ui->CountLabel->setText(QStringLiteral("%1 из %2").arg(index + 1).arg(matches_.size()));
+    ui->CountLabel->setText(Messages::FindPosition(index + 1, matches_.size()));
     ui->NoteLabel->setText(note);
     QTreeWidgetItem* node = NodeOf(tree_, matches_[index]);
     if (!node)
@@ -142,7 +169,8 @@ void FindBar::Show(std::size_t index, const QString& note)
         grid_->setCurrentCell(row, 0);
 }
 
-FindBar* InstallFindBar(QMainWindow* window, QMenu* menu, const tkarts& karts, QTreeWidget* tree, QTableWidget* grid)
+FindBar* InstallFindBar(QMainWindow* window, QMenu* menu, const tkarts& karts, SectionTreeView* tree,
+                        QTableWidget* grid)
 {
     auto* row = new QToolBar(window);
     row->setObjectName(QStringLiteral("FindToolBar"));
@@ -156,7 +184,7 @@ FindBar* InstallFindBar(QMainWindow* window, QMenu* menu, const tkarts& karts, Q
     window->addToolBar(Qt::TopToolBarArea, row);
     row->hide();
 
-    auto* find = new QAction(QStringLiteral("&Найти…"), window);
+    auto* find = new QAction(Messages::FindMenuItem(), window);
     find->setObjectName(QStringLiteral("Find1"));
     find->setShortcut(QKeySequence::Find);
     find->setShortcutContext(Qt::WindowShortcut);

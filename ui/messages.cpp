@@ -196,6 +196,89 @@ QString UnknownError()
     return QStringLiteral("Неизвестная ошибка");
 }
 
+QString FindMenuItem()
+{
+    return QStringLiteral("&Найти…");
+}
+
+QString FindPlaceholder()
+{
+    return QStringLiteral("Найти раздел");
+}
+
+QString FindPreviousTip()
+{
+    return QStringLiteral("Предыдущий (Shift+Enter)");
+}
+
+QString FindNextTip()
+{
+    return QStringLiteral("Следующий (Enter)");
+}
+
+QString FindInHiddenValues()
+{
+    return QStringLiteral("искать в скрытых значениях");
+}
+
+QString FindNothing()
+{
+    return QStringLiteral("не найдено");
+}
+
+QString FindPosition(std::size_t number, std::size_t count)
+{
+    return QStringLiteral("%1 из %2").arg(number).arg(count);
+}
+
+QString FindWrappedToStart()
+{
+    return QStringLiteral("продолжено с начала");
+}
+
+QString FindWrappedToEnd()
+{
+    return QStringLiteral("продолжено с конца");
+}
+
+QString PasswordRecipeCaption()
+{
+    return QStringLiteral("Новый пароль");
+}
+
+QString PasswordLengthLabel()
+{
+    return QStringLiteral("Длина (символов):");
+}
+
+QString CharacterClassName(CharacterClass characterClass)
+{
+    switch (characterClass)
+    {
+    case CharacterClass::Lower:
+        return QStringLiteral("строчные латинские буквы (a–z)");
+    case CharacterClass::Upper:
+        return QStringLiteral("прописные латинские буквы (A–Z)");
+    case CharacterClass::Digits:
+        return QStringLiteral("цифры (0–9)");
+    case CharacterClass::Symbols:
+        return QStringLiteral("знаки (!#%&*+-/?@_ и другие)");
+    case CharacterClass::Cyrillic:
+        return QStringLiteral("русские буквы (а–я, А–Я)");
+    }
+    return {};
+}
+
+QString PasswordStrength(int bits)
+{
+    return QStringLiteral("Стойкость: %1 бит").arg(bits);
+}
+
+QString PasswordNeedsACharacterClass()
+{
+    return QStringLiteral("Отметьте хотя бы один вид символов.");
+}
+
 QString ErrorText(const std::exception& error)
 {
     if (const auto* fileError = dynamic_cast<const FileError*>(&error))

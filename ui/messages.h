@@ -1,11 +1,15 @@
 #pragma once
 
+#include "password_generator.h"
+
 #include <QString>
+#include <cstddef>
 #include <exception>
 #include <string>
 
-// Every text the window shows in a message box or in the status bar, written once. Each says what
-// happened and what was kept; paths are given in the system's narrow code page, as the core holds them.
+// Every text the window shows in a message box, in the status bar, in the find bar and in the password
+// generator, written once. Each message says what happened and what was kept; paths are given in the
+// system's narrow code page, as the core holds them.
 namespace Messages {
 QString ErrorCaption();
 QString ConfirmationCaption();
@@ -26,6 +30,26 @@ QString DatabaseUnchanged();
 QString ConfirmCloseWithoutSaving();
 QString ProgramEndsWithoutFiles();
 QString UnknownError();
+
+// The find bar and its menu item.
+QString FindMenuItem();
+QString FindPlaceholder();
+QString FindPreviousTip();
+QString FindNextTip();
+QString FindInHiddenValues();
+QString FindNothing();
+// Match `number` (from 1) of `count`.
+QString FindPosition(std::size_t number, std::size_t count);
+QString FindWrappedToStart();
+QString FindWrappedToEnd();
+
+// The password generator's dialog.
+QString PasswordRecipeCaption();
+QString PasswordLengthLabel();
+QString CharacterClassName(CharacterClass characterClass);
+// Whole bits of strength.
+QString PasswordStrength(int bits);
+QString PasswordNeedsACharacterClass();
 
 // The Russian sentence for an error that reached the window: a file error names the file, the
 // attempted step, the system's reason and whether the previous file is still whole.

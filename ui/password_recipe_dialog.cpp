@@ -1,5 +1,6 @@
 #include "password_recipe_dialog.h"
 
+#include "messages.h"
 #include "ui_password_recipe_dialog.h"
 
 #include <QPushButton>
@@ -9,6 +10,8 @@ PasswordRecipeDialog::PasswordRecipeDialog(const PasswordRecipe& start, QWidget*
     : QDialog(parent), ui(std::make_unique<Ui::PasswordRecipeDialog>())
 {
     ui->setupUi(this);
+    setWindowTitle(Messages::PasswordRecipeCaption());
+    ui->LengthLabel->setText(Messages::PasswordLengthLabel());
     classBoxes_ = {{ui->LowerCheck, CharacterClass::Lower},
                    {ui->UpperCheck, CharacterClass::Upper},
                    {ui->DigitsCheck, CharacterClass::Digits},
@@ -18,6 +21,7 @@ PasswordRecipeDialog::PasswordRecipeDialog(const PasswordRecipe& start, QWidget*
     ui->LengthSpin->setValue(start.length);
     for (const auto& [box, characterClass] : classBoxes_)
     {
+        box->setText(Messages::CharacterClassName(characterClass));
         box->setChecked(start.classes.contains(characterClass));
         connect(box, &QCheckBox::toggled, this, &PasswordRecipeDialog::ShowStrength);
     }
@@ -45,7 +49,7 @@ void PasswordRecipeDialog::ShowStrength()
     const PasswordRecipe recipe = Recipe();
     const bool possible = !recipe.classes.empty();
     ui->ButtonBox->button(QDialogButtonBox::Ok)->setEnabled(possible);
-    ui->EntropyLabel->setText(possible
-                                  ? QStringLiteral("Стойкость: %1 бит").arg(std::floor(PasswordEntropyBits(recipe)))
-                                  : QStringLiteral("Отметьте хотя бы один вид символов."));
+    ui->EntropyLabel->setText(
+        possible ? Messages::PasswordStrength(static_cast<int>(std::floor(PasswordEntropyBits(recipe))))
+                 : Messages::PasswordNeedsACharacterClass());
 }

@@ -1,112 +1,136 @@
 #include "section_finder.h"
 
+#include <QStringMatcher>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
-#include <algorithm>
+#include <QtConcurrent/QtConcurrentRun>
+#include <atomic>
+#include <mutex>
+#include <optional>
+
+// Copies of what changed since the last search, handed to the worker with it.
+struct SectionFinder::Changes
+{
+    struct WholeStore
+    {
+        std::vector<std::int32_t> treeOrder;
+        tkarts karts;
+    };
+    std::optional<WholeStore> whole;
+    std::vector<tkart> sections;
+
+    void ApplyTo(FindIndex& index) const
+    {
+        if (whole)
+            index.Reset(whole->treeOrder, whole->karts);
+        for (const tkart& section : sections)
+            index.Replace(section);
+    }
+};
+
+// What the searches share. A search may run on the pool or, when waited for before it started, on the
+// thread that waits; so the changes queue up in the order the searches started, and whichever search
+// runs next applies every change queued so far before it scans.
+struct SectionFinder::Worker
+{
+    std::mutex indexMutex; // held for a whole search
+    FindIndex index;
+    std::mutex queueMutex; // held only to add or take changes: the window never waits for a scan
+    std::vector<Changes> queue;
+    std::atomic<std::uint64_t> latest = 0;
+
+    void Queue(Changes changes)
+    {
+        const std::lock_guard lock(queueMutex);
+        queue.push_back(std::move(changes));
+    }
+
+    FindResult Search(const QString& folded, bool inHiddenValues, std::int32_t from, std::uint64_t search)
+    {
+        const std::lock_guard lock(indexMutex);
+        std::vector<Changes> taken;
+        {
+            const std::lock_guard queueLock(queueMutex);
+            taken.swap(queue);
+        }
+        for (const Changes& changes : taken)
+            changes.ApplyTo(index);
+        // A newer search has started: this one's results would never show.
+        if (folded.isEmpty() || search != latest)
+            return {};
+        return index.Find(QStringMatcher(folded), inHiddenValues, from);
+    }
+};
 
 namespace {
 QString Folded(const std::string& text)
 {
     return QString::fromStdString(text).toCaseFolded();
 }
-
-// One text per line: a search text typed in one line never matches across two of them.
-void AppendLine(QString& lines, const std::string& text)
-{
-    lines += Folded(text);
-    lines += QLatin1Char('\n');
-}
-
-bool Hidden(const tzapkart& field)
-{
-    return (field.attr & kAttrHidden) != 0;
-}
 } // namespace
 
-SectionFinder::SectionFinder(const tkarts& karts, const QTreeWidget* tree) : karts_(karts), tree_(tree) {}
-
-void SectionFinder::Invalidate()
+SectionFinder::SectionFinder(const tkarts& karts, const QTreeWidget* tree)
+    : karts_(karts), tree_(tree), worker_(std::make_shared<Worker>())
 {
-    prepared_ = false;
+    pool_.setMaxThreadCount(1);
 }
 
-void SectionFinder::Prepare()
+// The pool waits for its searches; they hold the worker's texts themselves.
+SectionFinder::~SectionFinder() = default;
+
+void SectionFinder::SectionChanged(std::int32_t id)
 {
-    ids_.clear();
-    positions_.clear();
-    visible_ = {};
-    hidden_ = {};
-    for (QTreeWidgetItemIterator it(const_cast<QTreeWidget*>(tree_)); *it; ++it)
-    {
-        const std::int32_t id = (*it)->data(0, Qt::UserRole).toInt();
-        if (!IsSectionId(karts_, id))
-            continue;
-        const tkart& section = SectionById(karts_, id);
-        visible_.starts.push_back(visible_.text.size());
-        hidden_.starts.push_back(hidden_.text.size());
-        AppendLine(visible_.text, section.name);
-        for (const tzapkart& field : section.fields)
-        {
-            AppendLine(visible_.text, field.name);
-            AppendLine(Hidden(field) ? hidden_.text : visible_.text, field.value);
-        }
-        AppendLine(visible_.text, section.notes);
-        positions_.emplace(id, static_cast<int>(ids_.size()));
-        ids_.push_back(id);
-    }
-    visible_.starts.push_back(visible_.text.size());
-    hidden_.starts.push_back(hidden_.text.size());
-    prepared_ = true;
+    if (karts_.size() != knownSize_)
+        shapeChanged_ = true;
+    else if (id != 0)
+        changed_.insert(id);
 }
 
-void SectionFinder::FoldedTexts::MarkSectionsHolding(const QStringMatcher& matcher, std::vector<bool>& holding) const
+SectionFinder::Changes SectionFinder::TakeChanges()
 {
-    for (qsizetype at = matcher.indexIn(text, 0); at >= 0;)
+    Changes changes;
+    if (shapeChanged_)
     {
-        // The section whose lines hold `at`; the search goes on after them.
-        const auto section = std::upper_bound(starts.begin(), starts.end(), at) - starts.begin() - 1;
-        holding[static_cast<std::size_t>(section)] = true;
-        at = matcher.indexIn(text, starts[static_cast<std::size_t>(section) + 1]);
+        // Sections came or went, and ids after a deleted one moved: everything is copied once.
+        Changes::WholeStore whole{{}, karts_};
+        whole.treeOrder.reserve(karts_.size());
+        for (QTreeWidgetItemIterator it(const_cast<QTreeWidget*>(tree_)); *it; ++it)
+            whole.treeOrder.push_back((*it)->data(0, Qt::UserRole).toInt());
+        changes.whole = std::move(whole);
+        knownSize_ = karts_.size();
+        shapeChanged_ = false;
     }
+    else
+    {
+        for (const std::int32_t id : changed_)
+            if (IsSectionId(karts_, id))
+                changes.sections.push_back(SectionById(karts_, id));
+    }
+    changed_.clear();
+    return changes;
+}
+
+QFuture<FindResult> SectionFinder::Find(const QString& text, bool inHiddenValues, std::int32_t from)
+{
+    worker_->Queue(TakeChanges());
+    const std::uint64_t search = ++worker_->latest;
+    return QtConcurrent::run(&pool_, [worker = worker_, folded = text.toCaseFolded(), inHiddenValues, from, search] {
+        return worker->Search(folded, inHiddenValues, from, search);
+    });
 }
 
 int SectionFinder::MatchingRow(std::int32_t id, const QString& text, bool inHiddenValues) const
 {
+    if (!IsSectionId(karts_, id))
+        return -1;
     const QString folded = text.toCaseFolded();
     const tkart& section = SectionById(karts_, id);
     for (std::size_t row = 0; row < section.fields.size(); ++row)
     {
         const tzapkart& field = section.fields[row];
         if (Folded(field.name).contains(folded) ||
-            ((inHiddenValues || !Hidden(field)) && Folded(field.value).contains(folded)))
+            ((inHiddenValues || !(field.attr & kAttrHidden)) && Folded(field.value).contains(folded)))
             return static_cast<int>(row);
     }
     return -1;
-}
-
-std::vector<std::int32_t> SectionFinder::Find(const QString& text, bool inHiddenValues)
-{
-    std::vector<std::int32_t> matches;
-    const QString folded = text.toCaseFolded();
-    if (folded.isEmpty())
-        return matches;
-    if (!prepared_)
-        Prepare();
-    const QStringMatcher matcher(folded);
-    std::vector<bool> holding(ids_.size(), false);
-    visible_.MarkSectionsHolding(matcher, holding);
-    if (inHiddenValues)
-        hidden_.MarkSectionsHolding(matcher, holding);
-    for (std::size_t k = 0; k < ids_.size(); ++k)
-        if (holding[k])
-            matches.push_back(ids_[k]);
-    return matches;
-}
-
-int SectionFinder::TreePosition(std::int32_t id)
-{
-    if (!prepared_)
-        Prepare();
-    const auto found = positions_.find(id);
-    return found == positions_.end() ? -1 : found->second;
 }

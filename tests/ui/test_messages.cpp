@@ -103,6 +103,29 @@ private slots:
         QTest::newRow("a step no sentence knows keeps the core's words")
             << Messages::ErrorText(FileError(ENOSPC, {"mangle", "database file", "/p", false, true}))
             << QStringLiteral("Cannot mangle database file /p (the previous file was kept): ") + Reason(ENOSPC);
+        // The find bar and the password generator take their texts from the table too.
+        QTest::newRow("find menu item") << Messages::FindMenuItem() << QStringLiteral("&Найти…");
+        QTest::newRow("find position") << Messages::FindPosition(3, 12) << QStringLiteral("3 из 12");
+        QTest::newRow("nothing found") << Messages::FindNothing() << QStringLiteral("не найдено");
+        QTest::newRow("wrapped to the start")
+            << Messages::FindWrappedToStart() << QStringLiteral("продолжено с начала");
+        QTest::newRow("wrapped to the end") << Messages::FindWrappedToEnd() << QStringLiteral("продолжено с конца");
+        QTest::newRow("hidden values box")
+            << Messages::FindInHiddenValues() << QStringLiteral("искать в скрытых значениях");
+        QTest::newRow("strength") << Messages::PasswordStrength(39) << QStringLiteral("Стойкость: 39 бит");
+        QTest::newRow("Cyrillic letters")
+            << Messages::CharacterClassName(CharacterClass::Cyrillic) << QStringLiteral("русские буквы (а–я, А–Я)");
+    }
+
+    // Every kind of character has a name of its own in the generator's dialog.
+    void everyCharacterClassHasItsOwnName()
+    {
+        QStringList names;
+        for (const CharacterClass characterClass : kAllCharacterClasses)
+            names << Messages::CharacterClassName(characterClass);
+        names.removeDuplicates();
+        QCOMPARE(names.size(), static_cast<qsizetype>(std::size(kAllCharacterClasses)));
+        QVERIFY(!names.contains(QString()));
     }
 
     void sentencesReadAsWritten()
