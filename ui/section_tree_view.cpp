@@ -3,6 +3,7 @@
 #include "readable_selection.h"
 #include "tool_tip_text.h"
 
+#include <QApplication>
 #include <QHelpEvent>
 #include <QStyledItemDelegate>
 #include <QToolTip>
@@ -75,6 +76,41 @@ void SectionTreeView::CommitOpenEdit()
         commitData(editor);
         closeEditor(editor, QAbstractItemDelegate::NoHint);
     }
+}
+
+void SectionTreeView::keyboardSearch(const QString& search)
+{
+    const bool continues = !search.isEmpty() && sinceLastKey_.isValid() &&
+                           sinceLastKey_.elapsed() <= QApplication::keyboardInputInterval();
+    sinceLastKey_.start();
+    typed_ = continues ? typed_ + search : search;
+    if (typed_.isEmpty() || model()->rowCount() == 0)
+        return;
+    const bool sameLetter = typed_.size() > 1 && typed_.count(typed_.back()) == typed_.size();
+    const QString prefix = sameLetter ? QString(typed_.back()) : typed_;
+    // A new search, or the same letter again, looks past the current row; more letters may still fit it.
+    const QModelIndex top = model()->index(0, 0);
+    QModelIndex from = currentIndex().isValid() ? currentIndex() : top;
+    if (currentIndex().isValid() && (!continues || sameLetter))
+        from = indexBelow(from).isValid() ? indexBelow(from) : top;
+    const QModelIndex found = FirstRowStartingWith(prefix, from);
+    if (found.isValid())
+        setCurrentIndex(found);
+}
+
+QModelIndex SectionTreeView::FirstRowStartingWith(const QString& prefix, const QModelIndex& from)
+{
+    const auto startsWithPrefix = [&prefix](const QModelIndex& row) {
+        return row.data().toString().startsWith(prefix, Qt::CaseInsensitive);
+    };
+    // indexBelow walks the rows the view has laid out, in order: each step costs the same whatever the depth.
+    for (QModelIndex row = from; row.isValid(); row = indexBelow(row))
+        if (startsWithPrefix(row))
+            return row;
+    for (QModelIndex row = model()->index(0, 0); row.isValid() && row != from; row = indexBelow(row))
+        if (startsWithPrefix(row))
+            return row;
+    return {};
 }
 
 bool SectionTreeView::viewportEvent(QEvent* event)

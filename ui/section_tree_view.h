@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QTreeWidget>
 #include <cstdint>
 #include <string>
@@ -18,6 +19,9 @@ public:
     void CommitOpenEdit();
 
     void reset() override;
+    // Type-ahead as the toolkit does it (letters typed in quick succession add up, the same letter again
+    // steps through the rows it begins), in one pass over the shown rows however large the tree.
+    void keyboardSearch(const QString& search) override;
 
 signals:
     void editingEnded(QTreeWidgetItem* item);
@@ -28,7 +32,12 @@ protected:
     bool viewportEvent(QEvent* event) override;
 
 private:
+    // The first shown row from `from` on, wrapping round at the end, whose label starts with `prefix`.
+    QModelIndex FirstRowStartingWith(const QString& prefix, const QModelIndex& from);
+
     QTreeWidgetItem* editedItem_ = nullptr;
+    QString typed_;
+    QElapsedTimer sinceLastKey_;
 };
 
 // A node showing a section: its name as text, its id as data.
