@@ -13,6 +13,7 @@ import argparse
 import glob
 import os
 import pwd
+import re
 import shutil
 import stat
 import subprocess
@@ -43,6 +44,19 @@ class User:
     def make_folder(self, path):
         os.makedirs(path, mode=0o700)
         os.chown(path, self.uid, self.gid)
+
+
+def readable_sanitizer_options(env, folder):
+    """LeakSanitizer reads its suppressions as the program's user, who may not reach the checkout (under
+    /root, say): the file is copied into the test's folder, which that user can read, and named from there."""
+    options = env.get("LSAN_OPTIONS", "")
+    found = re.search(r"suppressions=('([^']*)'|[^:]*)", options)
+    if not found:
+        return env
+    copy = os.path.join(folder, "lsan-suppressions.txt")
+    shutil.copyfile(found.group(2) if found.group(2) is not None else found.group(1), copy)
+    os.chmod(copy, 0o644)
+    return dict(env, LSAN_OPTIONS=options.replace(found.group(0), f"suppressions='{copy}'"))
 
 
 def stage_installation(build, stage):
@@ -196,7 +210,7 @@ def main():
         validate_desktop_files(stage)
         places = private_home(user, folder)
         xvfb, display = start_xvfb()
-        env = display_session(display, places)
+        env = readable_sanitizer_options(display_session(display, places), folder)
         env.pop("XAUTHORITY", None)
         openbox = start_window_manager(env, folder)
         screenshot = os.path.abspath(args.screenshot) if args.screenshot else None
