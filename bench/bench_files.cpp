@@ -17,8 +17,8 @@ std::int64_t FileSize(const std::string& path)
     return ::stat(path.c_str(), &info) == 0 ? static_cast<std::int64_t>(info.st_size) : 0;
 }
 
-// The password dialog's work for a file in the form of `fileKey`: key derivation, reading, deciphering or
-// opening the seal, the header check, then the body into the store.
+// The open of a file in the form of `fileKey`: key derivation, reading, deciphering or opening the seal,
+// the header check, then the body into the store.
 void OpenFileOfKey(benchmark::State& state, const DatabaseKey& fileKey)
 {
     TempDir dir;
@@ -29,15 +29,15 @@ void OpenFileOfKey(benchmark::State& state, const DatabaseKey& fileKey)
     {
         StartLikeAFreshRun(state, &karts);
         DatabaseKey key;
-        tlines lines;
+        PlainBody body;
         bool modified = false;
-        if (OpenDatabaseFile(kBenchPassword, db.dbPath, key, lines, modified) != OpenResult::Accepted)
+        if (OpenDatabaseFile(kBenchPassword, db.dbPath, key, body, modified) != OpenResult::Accepted)
         {
             state.SkipWithError("the database file did not open with its password");
             break;
         }
-        LinesToStore(std::move(lines), karts);
-        lines = tlines();
+        TextToStore(body.text(), karts);
+        body.Wipe();
     }
     state.SetBytesProcessed(state.iterations() * FileSize(db.dbPath));
 }

@@ -12,7 +12,7 @@ void OpenPath(benchmark::State& state)
     for (auto _ : state)
     {
         StartLikeAFreshRun(state, &karts);
-        LinesToStore(SplitLines(text), karts);
+        TextToStore(text, karts);
         benchmark::DoNotOptimize(karts.data());
     }
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));

@@ -8,17 +8,15 @@
 namespace {
 // The body: on failure nothing of it is kept and the reason says which line and why.
 // A file holding only its two header lines is a valid empty database.
-void ReadBody(ProgramData& data)
+void ReadBody(const PlainBody& body, ProgramData& data)
 {
     try
     {
-        if (!data.lines.empty())
-            LinesToStore(data.lines, data.karts);
-        WipeLines(data.lines);
+        if (!body.empty())
+            TextToStore(body.text(), data.karts);
     }
     catch (const FormatError& error)
     {
-        WipeLines(data.lines);
         throw CliError(kExitUnreadableBody, std::string(kRejectedMessage) + ": " + error.what());
     }
 }
@@ -34,15 +32,15 @@ bool OpenWithPassword(ProgramData& data)
 
 bool OpenWithGivenPassword(ProgramData& data, std::string_view password)
 {
-    switch (OpenDatabaseFile(password, data.db.dbPath, data.key, data.lines, data.modified))
+    PlainBody body; // wiped when it goes, whatever happens
+    switch (OpenDatabaseFile(password, data.db.dbPath, data.key, body, data.modified))
     {
     case OpenResult::Accepted:
-        ReadBody(data);
+        ReadBody(body, data);
         return true;
     case OpenResult::NewDatabase:
         return false;
     case OpenResult::Rejected:
-        WipeLines(data.lines);
         throw CliError(kExitRejected, kRejectedMessage);
     case OpenResult::Ignored:
         break;

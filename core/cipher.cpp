@@ -10,6 +10,7 @@
 #include <cstring>
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
+#include <optional>
 #include <random>
 #include <stdexcept>
 
@@ -203,6 +204,35 @@ bool HeaderCannotMatch(std::string_view beginning)
            Md5Hex(beginning.substr(randomStart, randomEnd - randomStart)) != check;
 }
 
+namespace {
+// Where the body of a deciphered text starts, when its two header lines match.
+std::optional<std::size_t> BodyStart(std::string_view text)
+{
+    TextLines lines(text);
+    if (lines.AtEnd())
+        return std::nullopt;
+    const std::string_view check = lines.Next();
+    if (lines.AtEnd() || check != Md5Hex(lines.Next()))
+        return std::nullopt;
+    return text.size() - lines.Rest().size();
+}
+} // namespace
+
+bool KeepCheckedText(std::string& text, PlainBody& body)
+{
+    const std::optional<std::size_t> start = BodyStart(text);
+    if (!start)
+    {
+        // With a wrong key half of every block is still the plain text.
+        OPENSSL_cleanse(text.data(), text.size());
+        text = std::string();
+        body.Wipe();
+        return false;
+    }
+    body.Keep(text, *start);
+    return true;
+}
+
 void AddHeaderLines(tlines& lines)
 {
     std::mt19937 generator(
@@ -224,25 +254,6 @@ void WriteDatabaseText(const std::string& dbPath, const tlines& lines, const Dat
 }
 
 namespace {
-// The deciphered body of a refused file is wiped at once: with a wrong key half of every block is still
-// the plain text.
-OpenResult Reject(tlines& lines)
-{
-    WipeLines(lines);
-    return OpenResult::Rejected;
-}
-
-// Splits a deciphered legacy text into `lines` and wipes it; true when the header lines match.
-bool SplitAndCheck(std::string& text, tlines& lines)
-{
-    lines = SplitLines(text);
-    OPENSSL_cleanse(text.data(), text.size());
-    if (CheckHeaderLines(lines))
-        return true;
-    Reject(lines);
-    return false;
-}
-
 // Whole rounds of the key, so the beginning deciphers on its own.
 constexpr std::size_t kHeaderProbeBytes = 64 * 1024;
 
@@ -256,7 +267,7 @@ bool BeginningIsRefused(std::string_view fileBeginning, const cipherKey& key)
 }
 } // namespace
 
-OpenResult OpenDatabaseFile(std::string_view password, const std::string& dbPath, DatabaseKey& key, tlines& lines,
+OpenResult OpenDatabaseFile(std::string_view password, const std::string& dbPath, DatabaseKey& key, PlainBody& body,
                             bool& modified, DatabaseForm newForm)
 {
     if (password.empty())
@@ -275,20 +286,51 @@ OpenResult OpenDatabaseFile(std::string_view password, const std::string& dbPath
     if (HasProtectedMagic(text))
     {
         file.AppendTo(text);
-        return OpenProtectedDatabase(password, text, key, lines) ? OpenResult::Accepted : OpenResult::Rejected;
+        return OpenProtectedDatabase(password, text, key, body) ? OpenResult::Accepted : OpenResult::Rejected;
     }
     if (BeginningIsRefused(text, key.legacy()))
-        return Reject(lines);
+    {
+        body.Wipe();
+        return OpenResult::Rejected;
+    }
     file.AppendTo(text);
     DecipherInPlace(text, key.legacy());
-    return SplitAndCheck(text, lines) ? OpenResult::Accepted : OpenResult::Rejected;
+    return KeepCheckedText(text, body) ? OpenResult::Accepted : OpenResult::Rejected;
 }
 
-bool ReadDatabaseWithKey(const std::string& path, const DatabaseKey& key, tlines& body)
+namespace {
+// A body read as PlainBody handed over as lines: what `lines` held before is wiped, and so is `body`.
+bool SplitBody(bool accepted, PlainBody& body, tlines& lines)
+{
+    WipeLines(lines);
+    if (accepted)
+        lines = SplitLines(body.text());
+    body.Wipe();
+    return accepted;
+}
+} // namespace
+
+OpenResult OpenDatabaseFile(std::string_view password, const std::string& dbPath, DatabaseKey& key, tlines& lines,
+                            bool& modified, DatabaseForm newForm)
+{
+    PlainBody body;
+    const OpenResult result = OpenDatabaseFile(password, dbPath, key, body, modified, newForm);
+    if (result == OpenResult::Accepted || result == OpenResult::Rejected)
+        SplitBody(result == OpenResult::Accepted, body, lines);
+    return result;
+}
+
+bool ReadDatabaseWithKey(const std::string& path, const DatabaseKey& key, PlainBody& body)
 {
     std::string file = ReadRegularFile(path, "database file");
     if (key.form() == DatabaseForm::Protected)
         return ReadProtectedDatabase(file, key.protectedKey(), body);
     DecipherInPlace(file, key.legacy());
-    return SplitAndCheck(file, body);
+    return KeepCheckedText(file, body);
+}
+
+bool ReadDatabaseWithKey(const std::string& path, const DatabaseKey& key, tlines& body)
+{
+    PlainBody plain;
+    return SplitBody(ReadDatabaseWithKey(path, key, plain), plain, body);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "database_key.h"
+#include "plain_body.h"
 #include "text_layout.h"
 
 #include <string>
@@ -21,6 +22,10 @@ std::string ReadDatabaseText(const std::string& dbPath, const cipherKey& key);
 // Removes the check line and the random line; true when the check line is the MD5 of the random line.
 // A text of fewer than two lines has no header and never matches.
 bool CheckHeaderLines(tlines& lines);
+// The same check on a whole deciphered text, its lines broken as SplitLines breaks them. When the header
+// lines match, `text` goes into `body` (which then shows what follows them); otherwise `text` and `body`
+// are wiped. Either way `text` is left empty.
+bool KeepCheckedText(std::string& text, PlainBody& body);
 void AddHeaderLines(tlines& lines);
 // Judges the header from the first deciphered bytes of a file, so that a large file which is no database
 // (or a wrong password) is refused without reading the rest: true when the check line can no longer match
@@ -36,20 +41,25 @@ enum class OpenResult
 {
     Ignored,     // empty password: nothing derived, nothing read
     NewDatabase, // no file at dbPath: any password creates it
-    Accepted,    // header matched; `lines` holds the body
-    Rejected,    // wrong password or damaged header; `lines` is wiped and left empty
+    Accepted,    // header matched; `body` holds the body
+    Rejected,    // wrong password or damaged header; `body` is wiped and left empty
 };
 
 // The password's work: derive the key (kept in `key` whatever the outcome), then look at the file.
 // The file's form is told by its first bytes; a protected file's key is derived with the salt and
 // limits of its header. With no file, the key is made for `newForm` and `modified` is set.
 // Throws std::system_error when the file cannot be read.
+// The body is read into the store with TextToStore(body.text(), ...).
+OpenResult OpenDatabaseFile(std::string_view password, const std::string& dbPath, DatabaseKey& key, PlainBody& body,
+                            bool& modified, DatabaseForm newForm = DatabaseForm::Legacy);
+// The same with the body split into lines, for a caller that holds it as lines.
 OpenResult OpenDatabaseFile(std::string_view password, const std::string& dbPath, DatabaseKey& key, tlines& lines,
                             bool& modified, DatabaseForm newForm = DatabaseForm::Legacy);
 
 // Reads a file written with `key` (same form; for a protected file the same salt and limits), without
 // deriving anything. True with the body in `body` when the key opens it and the header lines match;
 // false, with `body` empty, otherwise. Throws std::system_error when the file cannot be read.
+bool ReadDatabaseWithKey(const std::string& path, const DatabaseKey& key, PlainBody& body);
 bool ReadDatabaseWithKey(const std::string& path, const DatabaseKey& key, tlines& body);
 
 // Lowercase hexadecimal MD5 of `data`.

@@ -3,28 +3,19 @@
 #include "cipher.h"
 #include "protected_form.h"
 
-#include <sodium.h>
-
-bool ReadProtectedDatabase(std::string_view file, const ProtectedKey& key, tlines& body)
+bool ReadProtectedDatabase(std::string_view file, const ProtectedKey& key, PlainBody& body)
 {
-    WipeLines(body);
+    body.Wipe();
     std::optional<std::string> text = OpenProtectedText(file, key);
-    if (!text)
-        return false;
-    body = SplitLines(*text);
-    sodium_memzero(text->data(), text->size());
-    if (CheckHeaderLines(body))
-        return true;
-    WipeLines(body);
-    return false;
+    return text && KeepCheckedText(*text, body);
 }
 
-bool OpenProtectedDatabase(std::string_view password, std::string_view file, DatabaseKey& key, tlines& lines)
+bool OpenProtectedDatabase(std::string_view password, std::string_view file, DatabaseKey& key, PlainBody& body)
 {
-    WipeLines(lines);
+    body.Wipe();
     const std::optional<ProtectedHeader> header = ReadProtectedHeader(file);
     if (!header)
         return false;
     key = DatabaseKey(DeriveProtectedKey(password, header->salt, header->opsLimit, header->memLimitKiB));
-    return ReadProtectedDatabase(file, key.protectedKey(), lines);
+    return ReadProtectedDatabase(file, key.protectedKey(), body);
 }

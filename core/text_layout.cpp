@@ -31,31 +31,47 @@ std::string JoinLines(const tlines& lines)
     return JoinRange(lines.begin(), lines.end());
 }
 
+std::string_view TextLines::Next()
+{
+    const char* const start = next_;
+    // Both searches run vectorised; the next LF is remembered so a text of lone CRs stays one pass.
+    if (!nextLf_ || nextLf_ < start)
+    {
+        nextLf_ = static_cast<const char*>(std::memchr(start, '\n', static_cast<std::size_t>(end_ - start)));
+        if (!nextLf_)
+            nextLf_ = end_;
+    }
+    const char* cr = static_cast<const char*>(std::memchr(start, '\r', static_cast<std::size_t>(nextLf_ - start)));
+    const char* lineEnd = cr ? cr : nextLf_;
+    if (lineEnd == end_)
+        next_ = end_;
+    else
+        next_ = lineEnd + ((*lineEnd == '\r' && lineEnd + 1 < end_ && lineEnd[1] == '\n') ? 2 : 1);
+    return {start, static_cast<std::size_t>(lineEnd - start)};
+}
+
+namespace {
+// How many lines TextLines finds: one for each break (CR LF being one), and one for text after the last.
+// A plain loop the compiler vectorises, far cheaper than finding the lines.
+std::size_t CountLines(std::string_view text)
+{
+    if (text.empty())
+        return 0;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+    std::size_t breaks = (bytes[0] == '\r') | (bytes[0] == '\n');
+    for (std::size_t i = 1; i < text.size(); ++i)
+        breaks += (bytes[i] == '\r') | ((bytes[i] == '\n') & (bytes[i - 1] != '\r'));
+    const char last = text.back();
+    return breaks + ((last != '\r' && last != '\n') ? 1 : 0);
+}
+} // namespace
+
 tlines SplitLines(std::string_view text)
 {
-    const char* const begin = text.data();
-    const char* const end = begin + text.size();
     tlines lines;
-    // CR LF text, the usual form, has one line per LF.
-    lines.reserve(static_cast<std::size_t>(std::count(begin, end, '\n')) + 1);
-    // Both searches run vectorised; the next LF is remembered so a text of lone CRs stays one pass.
-    const char* nextLf = nullptr;
-    const char* start = begin;
-    while (start < end)
-    {
-        if (nextLf < start)
-        {
-            nextLf = static_cast<const char*>(std::memchr(start, '\n', static_cast<std::size_t>(end - start)));
-            if (!nextLf)
-                nextLf = end;
-        }
-        const char* cr = static_cast<const char*>(std::memchr(start, '\r', static_cast<std::size_t>(nextLf - start)));
-        const char* lineEnd = cr ? cr : nextLf;
-        lines.emplace_back(start, lineEnd);
-        if (lineEnd == end)
-            break;
-        start = lineEnd + ((*lineEnd == '\r' && lineEnd + 1 < end && lineEnd[1] == '\n') ? 2 : 1);
-    }
+    lines.reserve(CountLines(text));
+    for (TextLines walk(text); !walk.AtEnd();)
+        lines.emplace_back(walk.Next());
     return lines;
 }
 
@@ -74,43 +90,96 @@ std::string Decimal(long long value)
     throw FormatError("line " + Decimal(static_cast<long long>(index) + 1) + " (" + what + "): " + reason);
 }
 
-// Walks the body line by line.
-// Over lines the caller gives up (`Lines` not const), texts are moved into the store, not copied.
-template <typename Lines> class BodyReader
+// The lines the body reader takes, one after another, from a list of lines. Over lines the caller gives
+// up (`Lines` not const), texts are moved into the store, not copied.
+template <typename Lines> class ListSource
 {
 public:
-    explicit BodyReader(Lines& lines) : lines_(lines) {}
+    explicit ListSource(Lines& lines) : lines_(lines) {}
 
-    const std::string& Take(const char* what)
-    {
-        if (next_ >= lines_.size())
-            Fail(next_, what, "the text ends before it");
-        return lines_[next_++];
-    }
+    std::size_t Count() const { return lines_.size(); }
+    std::string_view Next() { return lines_[next_++]; }
 
-    // A line that becomes a text of the store.
-    std::string TakeText(const char* what)
+    std::string NextText()
     {
-        if (next_ >= lines_.size())
-            Fail(next_, what, "the text ends before it");
         if constexpr (std::is_const_v<Lines>)
             return lines_[next_++];
         else
             return std::move(lines_[next_++]);
     }
 
+    std::string NextJoined(std::size_t count)
+    {
+        const auto first = lines_.begin() + static_cast<std::ptrdiff_t>(next_);
+        next_ += count;
+        return JoinRange(first, first + static_cast<std::ptrdiff_t>(count));
+    }
+
+private:
+    Lines& lines_;
+    std::size_t next_ = 0;
+};
+
+// The same from a text, each store text made once from its bytes.
+class TextSource
+{
+public:
+    explicit TextSource(std::string_view text) : lines_(text), count_(CountLines(text)) {}
+
+    std::size_t Count() const { return count_; }
+    std::string_view Next() { return lines_.Next(); }
+    std::string NextText() { return std::string(lines_.Next()); }
+
+    std::string NextJoined(std::size_t count)
+    {
+        std::size_t size = 0;
+        TextLines ahead = lines_;
+        for (std::size_t i = 0; i < count; ++i)
+            size += ahead.Next().size() + 2;
+        std::string text;
+        text.reserve(size);
+        for (std::size_t i = 0; i < count; ++i)
+        {
+            text += lines_.Next();
+            text += "\r\n";
+        }
+        return text;
+    }
+
+private:
+    TextLines lines_;
+    std::size_t count_;
+};
+
+// Walks the body line by line, whatever the source of its lines, and names the line of any failure.
+template <typename Source> class BodyReader
+{
+public:
+    explicit BodyReader(Source& source) : source_(source) {}
+
+    std::string_view Take(const char* what)
+    {
+        Expect(what);
+        return source_.Next();
+    }
+
+    // A line that becomes a text of the store.
+    std::string TakeText(const char* what)
+    {
+        Expect(what);
+        return source_.NextText();
+    }
+
     // The `count` lines after the one just taken, as one text with CR LF after each; `count` was checked.
     std::string TakeJoined(std::int32_t count)
     {
-        const auto first = lines_.begin() + static_cast<std::ptrdiff_t>(next_);
         next_ += static_cast<std::size_t>(count);
-        return JoinRange(first, first + count);
+        return source_.NextJoined(static_cast<std::size_t>(count));
     }
 
     std::int32_t TakeInteger(const char* what)
     {
-        const std::string& line = Take(what);
-        const auto value = ParseStrictInt32(line);
+        const auto value = ParseStrictInt32(Take(what));
         if (!value)
             Fail(next_ - 1, what, "not an integer");
         return *value;
@@ -122,7 +191,7 @@ public:
     {
         if (count < 0)
             Fail(next_ - 1, what, "a negative count");
-        const long long remaining = static_cast<long long>(lines_.size() - next_);
+        const long long remaining = static_cast<long long>(source_.Count() - next_);
         if (count * linesEach + linesAfter > remaining)
             Fail(next_ - 1, what, "the count runs past the end of the text");
     }
@@ -130,24 +199,31 @@ public:
     std::size_t LastTaken() const { return next_ - 1; }
 
 private:
-    Lines& lines_;
+    void Expect(const char* what)
+    {
+        if (next_ >= source_.Count())
+            Fail(next_, what, "the text ends before it");
+        ++next_;
+    }
+
+    Source& source_;
     std::size_t next_ = 0;
 };
 
 // Text that is not a number counts as zero.
-std::int32_t LenientInteger(const std::string& line)
+std::int32_t LenientInteger(std::string_view line)
 {
     return ParseStrictInt32(line).value_or(0);
 }
 
 template <typename Reader> void ReadIdLine(Reader& reader, tkart& section)
 {
-    const std::string& line = reader.Take("id line");
+    const std::string_view line = reader.Take("id line");
     const auto colon = line.find(':');
-    if (colon == std::string::npos)
+    if (colon == std::string_view::npos)
         Fail(reader.LastTaken(), "id line", "no ':' between id and parent");
-    const auto id = ParseStrictInt32(std::string_view(line).substr(0, colon));
-    const auto parent = ParseStrictInt32(std::string_view(line).substr(colon + 1));
+    const auto id = ParseStrictInt32(line.substr(0, colon));
+    const auto parent = ParseStrictInt32(line.substr(colon + 1));
     if (!id || !parent)
         Fail(reader.LastTaken(), "id line", "not two integers id:parent");
     section.id = *id;
@@ -212,9 +288,9 @@ tlines StoreToLines(const tkarts& karts)
 }
 
 namespace {
-template <typename Lines> void ReadBody(Lines& lines, tkarts& karts)
+template <typename Source> void ReadBody(Source&& source, tkarts& karts)
 {
-    BodyReader<Lines> reader(lines);
+    BodyReader reader(source);
     const std::int32_t count = LenientInteger(reader.Take("section count"));
     reader.CheckCount(count, 5, 0, "section count");
     karts.assign(static_cast<std::size_t>(count), tkart{});
@@ -225,12 +301,17 @@ template <typename Lines> void ReadBody(Lines& lines, tkarts& karts)
 
 void LinesToStore(const tlines& lines, tkarts& karts)
 {
-    ReadBody(lines, karts);
+    ReadBody(ListSource(lines), karts);
 }
 
 void LinesToStore(tlines&& lines, tkarts& karts)
 {
-    ReadBody(lines, karts);
+    ReadBody(ListSource(lines), karts);
+}
+
+void TextToStore(std::string_view body, tkarts& karts)
+{
+    ReadBody(TextSource(body), karts);
 }
 
 void WipeLines(tlines& lines)

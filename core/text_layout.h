@@ -21,12 +21,34 @@ std::string JoinLines(const tlines& lines);
 // Breaks at CR LF, lone CR or lone LF; a final break starts no further line.
 tlines SplitLines(std::string_view text);
 
+// Walks the lines of a text as SplitLines breaks them, as views into the text: nothing is copied.
+class TextLines
+{
+public:
+    explicit TextLines(std::string_view text) : next_(text.data()), end_(text.data() + text.size()) {}
+
+    bool AtEnd() const { return next_ == end_; }
+    // The next line, without its break; only while not AtEnd().
+    std::string_view Next();
+    // The text after the lines taken so far.
+    std::string_view Rest() const { return {next_, static_cast<std::size_t>(end_ - next_)}; }
+
+private:
+    const char* next_;
+    const char* end_;
+    const char* nextLf_ = nullptr; // the first LF at or after next_, once searched for
+};
+
 tlines StoreToLines(const tkarts& karts);
 // Fills `karts` from the body. On a FormatError the sections read so far stay in `karts`.
 void LinesToStore(const tlines& lines, tkarts& karts);
 // The same for lines the caller gives up: their texts move into the store instead of being copied,
 // which halves the allocations of opening a large database. `lines` is left in an unspecified state.
 void LinesToStore(tlines&& lines, tkarts& karts);
+// The same straight from the body's text, read as SplitLines breaks it: each text of the store is made
+// once from its bytes, with no list of lines in between. The store and any FormatError are those of
+// LinesToStore(SplitLines(body), karts).
+void TextToStore(std::string_view body, tkarts& karts);
 
 // Overwrites every line's bytes before it lets them go, since the lines of a database hold its secrets;
 // `lines` is left empty.

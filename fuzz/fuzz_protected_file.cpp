@@ -22,10 +22,10 @@ void RequireResealedStoreReopens(const tkarts& karts, const DatabaseKey& key)
     tlines body = StoreToLines(karts);
     AddHeaderLines(body);
     const std::string sealed = SealProtectedText(JoinLines(body), key.protectedKey());
-    tlines back;
+    PlainBody back;
     Require(ReadProtectedDatabase(sealed, key.protectedKey(), back), "a resealed store opens with its key");
     tkarts again;
-    LinesToStore(back, again);
+    TextToStore(back.text(), again);
     Require(again == karts, "a resealed store reopens unchanged");
 }
 } // namespace
@@ -42,23 +42,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string path = ScratchDir() + "protected.twk";
     WriteScratchFile(path, file);
     DatabaseKey key;
-    tlines lines{"left over"};
+    PlainBody body;
     bool modified = false;
-    const OpenResult result = OpenDatabaseFile(kPassword, path, key, lines, modified);
+    const OpenResult result = OpenDatabaseFile(kPassword, path, key, body, modified);
     Require(!modified, "opening an existing file never marks it modified");
     if (result != OpenResult::Accepted)
     {
-        Require(result == OpenResult::Rejected && lines.empty(), "a refused file is rejected and leaves no lines");
+        Require(result == OpenResult::Rejected && body.empty(), "a refused file is rejected and leaves no body");
         return 0;
     }
     Require(header.has_value() && key.form() == DatabaseForm::Protected, "only a readable header opens");
 
     tlines again;
-    Require(ReadDatabaseWithKey(path, key, again) && again == lines, "the derived key reads the file again");
+    Require(ReadDatabaseWithKey(path, key, again) && again == SplitLines(body.text()),
+            "the derived key reads the file again");
     tkarts karts;
     try
     {
-        LinesToStore(lines, karts);
+        TextToStore(body.text(), karts);
     }
     catch (const FormatError&)
     {

@@ -1,8 +1,10 @@
-// Arbitrary bytes as a deciphered body: split into lines, then read as a store.
+// Arbitrary bytes as a deciphered body: split into lines, then read as a store, from the lines and
+// straight from the text.
 #include "fuzz_support.h"
 #include "text_layout.h"
 
 #include <array>
+#include <string>
 #include <string_view>
 
 namespace {
@@ -25,19 +27,36 @@ bool EndsWithAReason(std::string_view message)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    const tlines lines = SplitLines(AsText(data, size));
+    const std::string_view text = AsText(data, size);
+    const tlines lines = SplitLines(text);
     for (const auto& line : lines)
         Require(line.find_first_of("\r\n") == std::string::npos, "no line holds a line break");
     Require(SplitLines(JoinLines(lines)) == lines, "joining and splitting again gives the same lines");
 
     tkarts karts;
+    std::string error;
     try
     {
         LinesToStore(lines, karts);
     }
-    catch (const FormatError& error)
+    catch (const FormatError& failure)
     {
-        Require(EndsWithAReason(error.what()), "a format error names the line and its reason");
+        error = failure.what();
+    }
+    tkarts fromText;
+    std::string textError;
+    try
+    {
+        TextToStore(text, fromText);
+    }
+    catch (const FormatError& failure)
+    {
+        textError = failure.what();
+    }
+    Require(fromText == karts && textError == error, "the text reads to the store and error of its lines");
+    if (!error.empty())
+    {
+        Require(EndsWithAReason(error), "a format error names the line and its reason");
         return 0;
     }
     // What was read is written back so that it reads to the very same store.

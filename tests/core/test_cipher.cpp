@@ -171,9 +171,18 @@ TEST(ReferenceDatabases, OpenWithTheirPasswordToTheirTextAndStore)
         LinesToStore(lines, karts);
         EXPECT_EQ(karts, StoreFromJson(ReadJson(CompanionFile(name, ".json"))));
 
+        // The open that reads the store straight from the text: the same body, the same store.
+        PlainBody plainBody;
+        ASSERT_EQ(OpenDatabaseFile(password, path, openedKey, plainBody, modified), OpenResult::Accepted);
+        EXPECT_EQ(SplitLines(plainBody.text()), body);
+        tkarts fromText;
+        TextToStore(plainBody.text(), fromText);
+        EXPECT_EQ(fromText, karts);
+        EXPECT_EQ(OpenDatabaseFile(password + "x", path, openedKey, plainBody, modified), OpenResult::Rejected);
+        EXPECT_TRUE(plainBody.empty());
+
         tlines wrongLines;
-        EXPECT_EQ(OpenDatabaseFile(password + "x", path, openedKey, wrongLines, modified),
-                  OpenResult::Rejected);
+        EXPECT_EQ(OpenDatabaseFile(password + "x", path, openedKey, wrongLines, modified), OpenResult::Rejected);
         EXPECT_EQ(openedKey, DeriveCipherKey(password + "x"));
         EXPECT_FALSE(modified);
     }
@@ -229,6 +238,38 @@ TEST_P(CheckHeaderLinesCases, MatchOnlyALowercaseDigestOfTheRandomLine)
     if (GetParam().matches)
     {
         EXPECT_EQ(lines, GetParam().rest);
+    }
+}
+
+// The same judgement on the text the lines make: a match keeps what follows the two header lines.
+TEST_P(CheckHeaderLinesCases, KeepCheckedTextJudgesTheirTextAlike)
+{
+    std::string text = JoinLines(GetParam().lines);
+    PlainBody body;
+    std::string heldBefore = "a body held before " + std::string(40, 'x');
+    body.Keep(heldBefore, 0);
+    EXPECT_EQ(KeepCheckedText(text, body), GetParam().matches);
+    EXPECT_TRUE(text.empty());
+    EXPECT_EQ(SplitLines(body.text()), GetParam().rest);
+    EXPECT_EQ(body.empty(), GetParam().rest.empty());
+}
+
+// Texts whose lines break in every way SplitLines knows: the header check on the text agrees with the one
+// on its lines, and what follows the header is the rest of its lines.
+TEST(KeepCheckedText, AgreesWithCheckHeaderLinesOnEveryKindOfBreak)
+{
+    const std::string check = Md5Hex("r");
+    for (const std::string& text : {check + "\nr\n0\n", check + "\rr\r0", check + "\r\nr\r\n\r\n", check + "\n\rr\n0",
+                                    check + "\r\nr", check + "\r\nr\r", check + "\r\nr\r\n1\r\nS\n1:0\r0\r\n0\r\n1",
+                                    check + "\r\nr2\r\n0", check, check + "\r\n", std::string()})
+    {
+        SCOPED_TRACE(::testing::PrintToString(text));
+        tlines lines = SplitLines(text);
+        const bool matches = CheckHeaderLines(lines);
+        std::string kept = text;
+        PlainBody body;
+        EXPECT_EQ(KeepCheckedText(kept, body), matches);
+        EXPECT_EQ(SplitLines(body.text()), matches ? lines : tlines{});
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <regex>
 #include <string>
 #include <vector>
@@ -332,5 +333,142 @@ TEST(LinesToStore, KeepsTheSectionsReadBeforeAFailure)
     ASSERT_EQ(read.size(), 2u);
     EXPECT_EQ(read[0], kPlain);
     EXPECT_EQ(read[1].name, "Second");
+}
+} // namespace
+
+namespace {
+// What a read gives: the store, and the message of its FormatError (empty without one).
+struct ReadOutcome
+{
+    tkarts karts;
+    std::string error;
+};
+
+template <typename Read> ReadOutcome Outcome(Read read)
+{
+    ReadOutcome outcome;
+    try
+    {
+        read(outcome.karts);
+    }
+    catch (const FormatError& error)
+    {
+        outcome.error = error.what();
+    }
+    return outcome;
+}
+
+// Reading the body text straight must give what reading its lines gives: the same sections (those read
+// before a failure too) and the same message, naming the same line.
+void ExpectTextReadsLikeItsLines(const std::string& text)
+{
+    const ReadOutcome fromLines = Outcome([&](tkarts& karts) { LinesToStore(SplitLines(text), karts); });
+    const ReadOutcome fromText = Outcome([&](tkarts& karts) { TextToStore(text, karts); });
+    EXPECT_EQ(fromText.error, fromLines.error);
+    EXPECT_EQ(fromText.karts, fromLines.karts);
+}
+
+// The lines of `lines` followed by `lineBreak`, the last one by `lastBreak`.
+std::string Lay(const tlines& lines, const std::string& lineBreak, const std::string& lastBreak)
+{
+    std::string text;
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        text += lines[i] + (i + 1 < lines.size() ? lineBreak : lastBreak);
+    return text;
+}
+
+tlines TwoSectionBody()
+{
+    return {"2",     "Mail", "1:0", "2", "login", "alice", "1",    "url", "https://x.example", "2", "2", "a", "", "1",
+            "Почта", "2:1",  "0",   "3", "first", "",      "last", "0"};
+}
+
+// Bodies as the layout tables above have them, whole and damaged, each laid out with every kind of break.
+std::vector<tlines> Bodies()
+{
+    std::vector<tlines> bodies{OneSectionBody(), TwoSectionBody(), {}, {""}, {"0"}, {"one"}};
+    for (const Line line : {kCount, kIdLine, kFieldCount, kAttr, kNotesCount, kFlag})
+        for (const char* text : {"", "-1", "x", "2000000000", "3:1", ":", "1", "2", "4294967296"})
+            bodies.push_back(Replace(line, text));
+    for (std::size_t count = 0; count < OneSectionBody().size(); ++count)
+        bodies.push_back(Cut(count));
+    const tlines whole = TwoSectionBody();
+    for (std::size_t count = 0; count < whole.size(); ++count)
+        bodies.emplace_back(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(count));
+    return bodies;
+}
+
+struct BreakCase
+{
+    const char* label;
+    std::string lineBreak;
+    std::string lastBreak;
+};
+
+class TextToStoreReads : public ::testing::TestWithParam<BreakCase>
+{
+};
+
+TEST_P(TextToStoreReads, EveryBodyLikeItsLines)
+{
+    for (const tlines& body : Bodies())
+    {
+        const std::string text = Lay(body, GetParam().lineBreak, GetParam().lastBreak);
+        SCOPED_TRACE(::testing::PrintToString(text));
+        ExpectTextReadsLikeItsLines(text);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(TextLayout, TextToStoreReads,
+                         ::testing::Values(BreakCase{"CrLf", "\r\n", "\r\n"}, BreakCase{"LoneLf", "\n", "\n"},
+                                           BreakCase{"LoneCr", "\r", "\r"}, BreakCase{"NoFinalBreak", "\r\n", ""},
+                                           BreakCase{"LfCr", "\n\r", "\r\n"}, BreakCase{"CrCrLf", "\r\r\n", ""}),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+// Every cut of a valid body, the cut inside a CR LF included, and bodies of random bytes from the few that
+// matter to the layout, from a fixed seed.
+TEST(TextToStore, ReadsCutAndRandomBodiesLikeTheirLines)
+{
+    const std::string whole = JoinLines(TwoSectionBody());
+    for (std::size_t size = 0; size <= whole.size(); ++size)
+    {
+        SCOPED_TRACE(size);
+        ExpectTextReadsLikeItsLines(whole.substr(0, size));
+    }
+    std::mt19937 generator(20240611);
+    const std::string alphabet = "0123:-\r\nx";
+    std::uniform_int_distribution<std::size_t> pick(0, alphabet.size() - 1);
+    std::uniform_int_distribution<std::size_t> length(0, 40);
+    for (int i = 0; i < 2000; ++i)
+    {
+        std::string text = "1\r\nS\r\n1:0\r\n"; // a section head, so the random part reaches the counts
+        for (std::size_t n = length(generator); n > 0; --n)
+            text += alphabet[pick(generator)];
+        SCOPED_TRACE(::testing::PrintToString(text));
+        ExpectTextReadsLikeItsLines(text);
+    }
+}
+
+TEST(TextToStore, ReadsBackWhatStoreToLinesWrote)
+{
+    const tkarts karts{Section(1, 0, "Mail", {{"login", "alice", 0}}, "a\r\n\r\nb\r\n", 1),
+                       Section(2, 1, "邮件 ✉", {{"", "", 255}}, "", 0), Section(3, 0, "", {}, "\r\n", 1)};
+    tkarts read;
+    TextToStore(JoinLines(StoreToLines(karts)), read);
+    EXPECT_EQ(read, karts);
+}
+
+TEST(TextLines, RestIsTheTextAfterTheLinesTaken)
+{
+    TextLines lines("a\r\nb\rc\nd");
+    EXPECT_EQ(lines.Next(), "a");
+    EXPECT_EQ(lines.Rest(), "b\rc\nd");
+    EXPECT_EQ(lines.Next(), "b");
+    EXPECT_EQ(lines.Next(), "c");
+    EXPECT_EQ(lines.Rest(), "d");
+    EXPECT_FALSE(lines.AtEnd());
+    EXPECT_EQ(lines.Next(), "d");
+    EXPECT_TRUE(lines.AtEnd());
+    EXPECT_EQ(lines.Rest(), "");
 }
 } // namespace
