@@ -268,15 +268,13 @@ bool BeginningIsRefused(std::string_view fileBeginning, const cipherKey& key)
 } // namespace
 
 OpenResult OpenDatabaseFile(std::string_view password, const std::string& dbPath, DatabaseKey& key, PlainBody& body,
-                            bool& modified, DatabaseForm newForm)
+                            bool& modified)
 {
     if (password.empty())
         return OpenResult::Ignored;
     key = DeriveCipherKey(password);
     if (!PathExists(dbPath))
     {
-        if (newForm == DatabaseForm::Protected)
-            key = DatabaseKey(NewProtectedKey(password));
         modified = true;
         return OpenResult::NewDatabase;
     }
@@ -311,10 +309,10 @@ bool SplitBody(bool accepted, PlainBody& body, tlines& lines)
 } // namespace
 
 OpenResult OpenDatabaseFile(std::string_view password, const std::string& dbPath, DatabaseKey& key, tlines& lines,
-                            bool& modified, DatabaseForm newForm)
+                            bool& modified)
 {
     PlainBody body;
-    const OpenResult result = OpenDatabaseFile(password, dbPath, key, body, modified, newForm);
+    const OpenResult result = OpenDatabaseFile(password, dbPath, key, body, modified);
     if (result == OpenResult::Accepted || result == OpenResult::Rejected)
         SplitBody(result == OpenResult::Accepted, body, lines);
     return result;

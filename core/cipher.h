@@ -47,14 +47,14 @@ enum class OpenResult
 
 // The password's work: derive the key (kept in `key` whatever the outcome), then look at the file.
 // The file's form is told by its first bytes; a protected file's key is derived with the salt and
-// limits of its header. With no file, the key is made for `newForm` and `modified` is set.
-// Throws std::system_error when the file cannot be read.
+// limits of its header. With no file, the key is a legacy one (a new database's default form) and
+// `modified` is set. Throws std::system_error when the file cannot be read.
 // The body is read into the store with TextToStore(body.text(), ...).
 OpenResult OpenDatabaseFile(std::string_view password, const std::string& dbPath, DatabaseKey& key, PlainBody& body,
-                            bool& modified, DatabaseForm newForm = DatabaseForm::Legacy);
+                            bool& modified);
 // The same with the body split into lines, for a caller that holds it as lines.
 OpenResult OpenDatabaseFile(std::string_view password, const std::string& dbPath, DatabaseKey& key, tlines& lines,
-                            bool& modified, DatabaseForm newForm = DatabaseForm::Legacy);
+                            bool& modified);
 
 // Reads a file written with `key` (same form; for a protected file the same salt and limits), without
 // deriving anything. True with the body in `body` when the key opens it and the header lines match;

@@ -330,18 +330,17 @@ TEST(ProtectedForm, AFileTooShortForHeaderAndTagHasNoHeader)
     EXPECT_FALSE(ReadProtectedHeader(file.substr(0, file.size() - 1)));
 }
 
-TEST(ProtectedForm, ANewDatabaseTakesTheFormAskedFor)
+// The protected form is chosen for a new database by the window, with the second entry of its password.
+TEST(ProtectedForm, ANewDatabaseStartsInTheLegacyForm)
 {
     const Place place;
-    for (const DatabaseForm form : {DatabaseForm::Legacy, DatabaseForm::Protected})
-    {
-        DatabaseKey key;
-        tlines lines;
-        bool modified = false;
-        EXPECT_EQ(OpenDatabaseFile("new", place.path, key, lines, modified, form), OpenResult::NewDatabase);
-        EXPECT_TRUE(modified);
-        EXPECT_EQ(key.form(), form);
-    }
+    DatabaseKey key;
+    tlines lines;
+    bool modified = false;
+    EXPECT_EQ(OpenDatabaseFile("new", place.path, key, lines, modified), OpenResult::NewDatabase);
+    EXPECT_TRUE(modified);
+    EXPECT_EQ(key.form(), DatabaseForm::Legacy);
+    EXPECT_EQ(key, DatabaseKey(DeriveCipherKey("new")));
 }
 
 TEST(ProtectedForm, ANewProtectedKeyHasTheDefaultLimitsAndItsOwnSalt)
