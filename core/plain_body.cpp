@@ -19,6 +19,16 @@ void PlainBody::Keep(std::string& text, std::size_t bodyStart)
     bodyStart_ = bodyStart;
 }
 
+PlainBody& PlainBody::operator=(PlainBody&& other)
+{
+    if (this != &other)
+    {
+        Keep(other.text_, other.bodyStart_);
+        other.bodyStart_ = 0;
+    }
+    return *this;
+}
+
 void PlainBody::Wipe()
 {
     OPENSSL_cleanse(text_.data(), text_.size());

@@ -12,6 +12,9 @@ public:
     PlainBody() = default;
     PlainBody(const PlainBody&) = delete;
     PlainBody& operator=(const PlainBody&) = delete;
+    // A move hands the bytes over as Keep does, so none stay behind in the text moved from.
+    PlainBody(PlainBody&& other) { *this = std::move(other); }
+    PlainBody& operator=(PlainBody&& other);
     ~PlainBody() { Wipe(); }
 
     // Takes over the bytes of `text` (left empty), whose body starts at `bodyStart`, without copying a

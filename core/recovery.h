@@ -20,7 +20,7 @@ void WriteRecoveryFile(const tkarts& karts, const DatabasePath& db, const Databa
 
 struct RecoveredChanges
 {
-    tlines body;             // the store's lines, header removed
+    PlainBody body;          // the store's lines, header removed
     std::time_t written = 0; // when the file was last written
 };
 

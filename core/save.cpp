@@ -6,24 +6,56 @@
 #include <openssl/evp.h>
 #include <stdexcept>
 
+namespace {
+// SHA-256 of lines fed one at a time, each followed by CR LF.
+class LineDigest
+{
+public:
+    LineDigest() : context_(EVP_MD_CTX_new(), EVP_MD_CTX_free)
+    {
+        if (!context_ || EVP_DigestInit_ex(context_.get(), EVP_sha256(), nullptr) != 1)
+            throw std::runtime_error("SHA-256 is not available from the crypto library");
+    }
+
+    void Add(std::string_view line)
+    {
+        if (EVP_DigestUpdate(context_.get(), line.data(), line.size()) != 1 ||
+            EVP_DigestUpdate(context_.get(), "\r\n", 2) != 1)
+            throw std::runtime_error("SHA-256 failed");
+    }
+
+    std::string Finish()
+    {
+        std::string digest(EVP_MAX_MD_SIZE, '\0');
+        unsigned int size = 0;
+        if (EVP_DigestFinal_ex(context_.get(), reinterpret_cast<unsigned char*>(digest.data()), &size) != 1)
+            throw std::runtime_error("SHA-256 failed");
+        digest.resize(size);
+        return digest;
+    }
+
+private:
+    std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> context_;
+};
+} // namespace
+
 std::string BodyDigest(const tlines& body)
 {
-    const std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> context(EVP_MD_CTX_new(), EVP_MD_CTX_free);
-    if (!context || EVP_DigestInit_ex(context.get(), EVP_sha256(), nullptr) != 1)
-        throw std::runtime_error("SHA-256 is not available from the crypto library");
+    LineDigest digest;
     for (const std::string& line : body)
-        if (EVP_DigestUpdate(context.get(), line.data(), line.size()) != 1 ||
-            EVP_DigestUpdate(context.get(), "\r\n", 2) != 1)
-            throw std::runtime_error("SHA-256 failed");
-    std::string digest(EVP_MAX_MD_SIZE, '\0');
-    unsigned int size = 0;
-    if (EVP_DigestFinal_ex(context.get(), reinterpret_cast<unsigned char*>(digest.data()), &size) != 1)
-        throw std::runtime_error("SHA-256 failed");
-    digest.resize(size);
-    return digest;
+        digest.Add(line);
+    return digest.Finish();
 }
 
-void RememberOpenedFile(DiskState& disk, const std::string& dbPath, const tlines& body)
+std::string BodyDigest(std::string_view text)
+{
+    LineDigest digest;
+    for (TextLines lines(text); !lines.AtEnd();)
+        digest.Add(lines.Next());
+    return digest.Finish();
+}
+
+void RememberOpenedFile(DiskState& disk, const std::string& dbPath, std::string_view body)
 {
     disk.opened = IdentifyFile(dbPath);
     disk.openedBody = disk.opened.exists ? BodyDigest(body) : std::string();

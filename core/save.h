@@ -32,7 +32,7 @@ struct ProgramData
     tkarts karts;
     DatabasePath db;
     DatabaseKey key; // wipes itself when it goes
-    tlines lines;
+    PlainBody body;  // the opened file's body until it is read into the store
     bool modified = false;
     DiskState disk;
     DatabaseLock lock;
@@ -44,9 +44,11 @@ struct ProgramData
 
 // SHA-256 of the body as JoinLines would lay it out, without building that text.
 std::string BodyDigest(const tlines& body);
+// The same for a body's text, whatever its line breaks: equal to the digest of SplitLines(text).
+std::string BodyDigest(std::string_view text);
 
 // Takes the file now at `dbPath` as the opened one, holding `body`.
-void RememberOpenedFile(DiskState& disk, const std::string& dbPath, const tlines& body);
+void RememberOpenedFile(DiskState& disk, const std::string& dbPath, std::string_view body);
 
 enum class SaveOutcome
 {

@@ -2,10 +2,10 @@
 
 #include "Unit2.h"
 #include "database_startup.h"
-#include "file_form_panel.h"
-#include "find_bar.h"
 #include "edit_actions.h"
 #include "error_report.h"
+#include "file_form_panel.h"
+#include "find_bar.h"
 #include "messages.h"
 #include "recovery_writer.h"
 #include "tool_buttons.h"
@@ -53,9 +53,7 @@ std::string ChooseDatabaseFile(QWidget* parent, const std::string& databaseDir)
 }
 } // namespace
 
-TForm1::TForm1(ProgramData& data, const std::string& exeDir, QWidget* parent) : TForm1(data, exeDir, exeDir, parent)
-{
-}
+TForm1::TForm1(ProgramData& data, const std::string& exeDir, QWidget* parent) : TForm1(data, exeDir, exeDir, parent) {}
 
 TForm1::TForm1(ProgramData& data, std::string settingsDir, std::string databaseDir, QWidget* parent)
     : QMainWindow(parent), data_(data), settingsDir_(std::move(settingsDir)), databaseDir_(std::move(databaseDir)),
@@ -176,7 +174,7 @@ WindowSizes TForm1::CurrentSizes() const
 
 void TForm1::FormCreate()
 {
-    data_.lines.clear();
+    data_.body.Wipe();
     const bool firstRun = !SettingsFileExists(settingsDir_);
     if (firstRun)
     {
@@ -199,7 +197,7 @@ void TForm1::FormCreate()
     setEnabled(opened);
     if (opened)
     {
-        RememberOpenedFile(data_.disk, data_.db.dbPath, data_.lines);
+        RememberOpenedFile(data_.disk, data_.db.dbPath, data_.body.text());
         if (OfferRecoveredChanges(this, data_))
             data_.modified = true;
     }
@@ -210,12 +208,12 @@ void TForm1::FormCreate()
 
     InitCardGrid();
 
-    if (isEnabled() && !data_.lines.empty())
+    if (isEnabled() && !data_.body.empty())
     {
         bool readable = true;
         try
         {
-            LinesToStore(std::move(data_.lines), data_.karts);
+            TextToStore(data_.body.text(), data_.karts);
         }
         catch (const FormatError&)
         {
@@ -231,7 +229,7 @@ void TForm1::FormCreate()
             setEnabled(false);
             QMessageBox::critical(this, Messages::ErrorCaption(), Messages::WrongPasswordOrDamagedFile());
         }
-        data_.lines = tlines();
+        data_.body.Wipe();
         RebuildTree();
         // Deflating a large file takes seconds: done in the background once the open has freed its
         // buffers, so the exit only writes the archive.

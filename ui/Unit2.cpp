@@ -132,7 +132,7 @@ void TForm2::BitBtn1Click()
         return;
     }
     switch (OpenDatabaseFile(std::string_view(password.constData(), static_cast<std::size_t>(password.size())),
-                             data_.db.dbPath, data_.key, data_.lines, data_.modified))
+                             data_.db.dbPath, data_.key, data_.body, data_.modified))
     {
     case OpenResult::Ignored:
         break;

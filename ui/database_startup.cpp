@@ -41,12 +41,10 @@ bool OfferRecoveredChanges(QWidget* parent, ProgramData& data)
     const QString when = QDateTime::fromSecsSinceEpoch(recovered->written).toString(QStringLiteral("dd.MM.yyyy HH:mm"));
     if (!AskYesNo(parent, Messages::ConfirmRestoreUnsavedChanges(when), QMessageBox::Yes))
     {
-        WipeLines(recovered->body);
         RemoveRecoveryFile(data.db);
         return false;
     }
-    WipeLines(data.lines);
-    data.lines = std::move(recovered->body);
+    data.body = std::move(recovered->body);
     return true;
 }
 

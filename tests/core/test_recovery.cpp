@@ -15,10 +15,10 @@ struct RecoveryFixture : ::testing::Test
     tkarts changed{{0, 1, "Почта", {{"login", "ivan", 0}, {"password", "ёжик", 1}}, "новое\r\n", 0},
                    {1, 2, "Work", {}, "", 1}};
 
-    tkarts Store(const tlines& body)
+    tkarts Store(const PlainBody& body)
     {
         tkarts karts;
-        LinesToStore(body, karts);
+        TextToStore(body.text(), karts);
         return karts;
     }
 };

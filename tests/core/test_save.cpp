@@ -108,12 +108,22 @@ TEST_F(SaveFixture, ReplacedDatabaseKeepsItsMode)
 DiskState OpenedState(SaveFixture& f)
 {
     DatabaseKey opened;
-    tlines body;
+    PlainBody body;
     bool modified = false;
     EXPECT_EQ(OpenDatabaseFile("пароль", f.db.dbPath, opened, body, modified), OpenResult::Accepted);
     DiskState disk;
-    RememberOpenedFile(disk, f.db.dbPath, body);
+    RememberOpenedFile(disk, f.db.dbPath, body.text());
     return disk;
+}
+
+// The digest of an opened text is compared with that of the lines a save lays out, so any line breaks
+// the file had must give the digest of the same lines.
+TEST(BodyDigest, OfATextIsThatOfItsLinesWhateverTheBreaks)
+{
+    for (const std::string text :
+         {"1\r\nA\r\n0\r\n", "1\nA\n0\n", "1\rA\r0\r", "1\r\nA\n0\r", "1\r\nA\r\n0", "", "\r\n\r\n", "x\r\n\ny\r"})
+        EXPECT_EQ(BodyDigest(std::string_view(text)), BodyDigest(SplitLines(text))) << text;
+    EXPECT_NE(BodyDigest(std::string_view("1\r\nA\r\n")), BodyDigest(std::string_view("1\r\nB\r\n")));
 }
 
 TEST_F(SaveFixture, UnchangedBodyWritesAndArchivesNothing)

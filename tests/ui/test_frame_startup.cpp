@@ -104,7 +104,7 @@ private slots:
         QCOMPARE(form.isEnabled(), enabled);
         QCOMPARE(form.findChild<QLabel*>(QStringLiteral("StatusPanel0"))->text(), panel);
         QCOMPARE(fixture.data().karts, outcome == "accepted" ? karts : tkarts{});
-        QVERIFY(fixture.data().lines.empty());
+        QVERIFY(fixture.data().body.empty());
 
         form.show();
         if (enabled)

@@ -135,7 +135,7 @@ private slots:
         AnswerNextModal(steps);
         QCOMPARE(dialog.exec(), result);
         QCOMPARE(data_->key == DeriveCipherKey(FormFixture::kPassword), keyDerived);
-        QCOMPARE(data_->lines.empty(), !keyDerived);
+        QCOMPARE(data_->body.empty(), !keyDerived);
         QVERIFY(!data_->modified);
     }
 
