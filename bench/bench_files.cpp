@@ -17,8 +17,9 @@ std::int64_t FileSize(const std::string& path)
     return ::stat(path.c_str(), &info) == 0 ? static_cast<std::int64_t>(info.st_size) : 0;
 }
 
-// The open of a file in the form of `fileKey`: key derivation, reading, deciphering or opening the seal,
-// the header check, then the body into the store.
+// The program's open of a file in the form of `fileKey`: key derivation, reading, deciphering or opening
+// the seal, the header check, the digest of the opened body (kept to tell an unchanged store at exit),
+// then the body into the store.
 void OpenFileOfKey(benchmark::State& state, const DatabaseKey& fileKey)
 {
     TempDir dir;
@@ -36,6 +37,8 @@ void OpenFileOfKey(benchmark::State& state, const DatabaseKey& fileKey)
             state.SkipWithError("the database file did not open with its password");
             break;
         }
+        DiskState disk;
+        RememberOpenedFile(disk, db.dbPath, body.text());
         TextToStore(body.text(), karts);
         body.Wipe();
     }

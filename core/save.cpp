@@ -2,12 +2,16 @@
 
 #include "backup.h"
 
+#include <array>
+#include <cstring>
 #include <memory>
+#include <openssl/crypto.h>
 #include <openssl/evp.h>
 #include <stdexcept>
 
 namespace {
-// SHA-256 of lines fed one at a time, each followed by CR LF.
+// SHA-256 of lines fed one at a time, each followed by CR LF. The lines are gathered into blocks first:
+// a million digest calls for a million short lines cost more than hashing their bytes.
 class LineDigest
 {
 public:
@@ -16,16 +20,20 @@ public:
         if (!context_ || EVP_DigestInit_ex(context_.get(), EVP_sha256(), nullptr) != 1)
             throw std::runtime_error("SHA-256 is not available from the crypto library");
     }
+    // The block holds the database's text.
+    ~LineDigest() { OPENSSL_cleanse(block_.data(), block_.size()); }
+    LineDigest(const LineDigest&) = delete;
+    LineDigest& operator=(const LineDigest&) = delete;
 
     void Add(std::string_view line)
     {
-        if (EVP_DigestUpdate(context_.get(), line.data(), line.size()) != 1 ||
-            EVP_DigestUpdate(context_.get(), "\r\n", 2) != 1)
-            throw std::runtime_error("SHA-256 failed");
+        Append(line);
+        Append("\r\n");
     }
 
     std::string Finish()
     {
+        Flush();
         std::string digest(EVP_MAX_MD_SIZE, '\0');
         unsigned int size = 0;
         if (EVP_DigestFinal_ex(context_.get(), reinterpret_cast<unsigned char*>(digest.data()), &size) != 1)
@@ -35,7 +43,33 @@ public:
     }
 
 private:
+    void Append(std::string_view bytes)
+    {
+        if (bytes.size() > block_.size() - used_)
+        {
+            Flush();
+            if (bytes.size() >= block_.size())
+                return Update(bytes);
+        }
+        std::memcpy(block_.data() + used_, bytes.data(), bytes.size());
+        used_ += bytes.size();
+    }
+
+    void Flush()
+    {
+        Update(std::string_view(block_.data(), used_));
+        used_ = 0;
+    }
+
+    void Update(std::string_view bytes)
+    {
+        if (EVP_DigestUpdate(context_.get(), bytes.data(), bytes.size()) != 1)
+            throw std::runtime_error("SHA-256 failed");
+    }
+
     std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> context_;
+    std::array<char, 64 * 1024> block_{};
+    std::size_t used_ = 0;
 };
 } // namespace
 
