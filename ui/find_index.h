@@ -3,7 +3,6 @@
 #include "store.h"
 
 #include <QString>
-#include <QStringMatcher>
 #include <cstdint>
 #include <unordered_map>
 #include <vector>
@@ -25,17 +24,35 @@ public:
     void Reset(const std::vector<std::int32_t>& treeOrder, const tkarts& karts);
     // Folds one section again; it keeps its place in the tree.
     void Replace(const tkart& section);
-    FindResult Find(const QStringMatcher& folded, bool inHiddenValues, std::int32_t from) const;
+    // `folded` is the case-folded search text, not empty.
+    FindResult Find(const QString& folded, bool inHiddenValues, std::int32_t from) const;
 
 private:
-    struct FoldedSection
+    // The search text is found by its first letter, with the vector search of a single character,
+    // and the rest compared where that letter stands: faster on long texts than a skipping matcher.
+    class Needle
     {
-        std::int32_t id = 0;
-        QString visible; // name, field names, values that are not hidden, notes: one line each
-        QString hidden;  // the hidden values, one line each
-    };
-    static FoldedSection Fold(const tkart& section);
+    public:
+        explicit Needle(const QString& folded) : text_(folded) {}
+        qsizetype IndexIn(const QString& text, qsizetype from) const;
 
-    std::vector<FoldedSection> sections_; // in tree order
+    private:
+        QString text_;
+    };
+
+    // One kind of text of every section in tree order, one section after another, one line each.
+    struct FoldedTexts
+    {
+        QString text;
+        std::vector<qsizetype> starts; // where each section's lines begin, and the end after the last
+
+        void Append(const QString& lines);
+        void Splice(std::size_t position, const QString& lines);
+        void MarkSectionsHolding(const Needle& needle, std::vector<bool>& holding) const;
+    };
+
+    std::vector<std::int32_t> ids_; // in tree order
     std::unordered_map<std::int32_t, std::size_t> positions_;
+    FoldedTexts visible_; // names, field names, values that are not hidden, notes
+    FoldedTexts hidden_;  // the hidden values
 };

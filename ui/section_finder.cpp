@@ -1,6 +1,5 @@
 #include "section_finder.h"
 
-#include <QStringMatcher>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 #include <QtConcurrent/QtConcurrentRun>
@@ -58,7 +57,7 @@ struct SectionFinder::Worker
         // A newer search has started: this one's results would never show.
         if (folded.isEmpty() || search != latest)
             return {};
-        return index.Find(QStringMatcher(folded), inHiddenValues, from);
+        return index.Find(folded, inHiddenValues, from);
     }
 };
 
