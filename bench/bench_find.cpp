@@ -1,5 +1,6 @@
-// The find bar on a large store: one keystroke in its text box, including the scan, the count, the
-// selection of the first match with its card, and the events that follow, as the user waits for them.
+// The find bar on a large store: one keystroke in its text box, until the bar shows the count and the
+// first match with its card, as the user waits for them; and what such a keystroke costs the interface
+// thread, which must stay free for typing while the worker scans.
 #include "bench_data.h"
 #include "find_bar.h"
 #include "offscreen_program.h"
@@ -7,59 +8,120 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QEventLoop>
 #include <QLabel>
 #include <QLineEdit>
+#include <ctime>
 
 namespace {
-enum class Prepared
+enum class Before
 {
-    Kept, // the store did not change since the last keystroke
-    Anew, // the store changed: its texts are case-folded again first
+    Nothing,        // the store did not change since the last keystroke
+    EditOfASection, // a handler of the window changed one section and told the bar
 };
 
+struct FindBarControls
+{
+    FindBar* bar;
+    QLineEdit* edit;
+    QLabel* count;
+};
+
+FindBarControls OpenFindBar(OffscreenProgram& program)
+{
+    program.form().findChild<QAction*>(QStringLiteral("Find1"))->trigger();
+    return {program.form().findChild<FindBar*>(QStringLiteral("FindBar1")),
+            program.form().findChild<QLineEdit*>(QStringLiteral("FindEdit")),
+            program.form().findChild<QLabel*>(QStringLiteral("CountLabel"))};
+}
+
+// Sets the text in the box and waits until the bar shows its results.
+void TypeAndWait(const FindBarControls& controls, const QString& text)
+{
+    QEventLoop shown;
+    QObject::connect(controls.bar, &FindBar::resultsShown, &shown, &QEventLoop::quit);
+    controls.edit->setText(text);
+    shown.exec();
+}
+
+// A section in the middle of the store gets a new name, as a rename in the tree gives it.
+void EditOneSection(OffscreenProgram& program, const FindBarControls& controls, std::size_t turn)
+{
+    const auto id = static_cast<std::int32_t>(program.data().karts.size() / 2);
+    RenameSection(program.data().karts, id, turn ? "правка а" : "правка б");
+    controls.bar->SectionChanged(id);
+}
+
+double InterfaceThreadSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
 // Two texts in turn, so every keystroke is a new search; "а" is in most generated sections.
-void Keystroke(benchmark::State& state, const char* first, const char* second, Prepared prepared)
+void Keystroke(benchmark::State& state, const char* first, const char* second, Before before)
 {
     OffscreenProgram program(Store(SectionCount(state)));
-    program.form().findChild<QAction*>(QStringLiteral("Find1"))->trigger();
-    auto* bar = program.form().findChild<FindBar*>(QStringLiteral("FindBar1"));
-    auto* edit = program.form().findChild<QLineEdit*>(QStringLiteral("FindEdit"));
-    auto* count = program.form().findChild<QLabel*>(QStringLiteral("CountLabel"));
+    const FindBarControls controls = OpenFindBar(program);
     const QString texts[2] = {QString::fromUtf8(first), QString::fromUtf8(second)};
-    edit->setText(texts[1]); // the first keystroke of a session prepares the texts
-    QCoreApplication::processEvents();
+    TypeAndWait(controls, texts[1]); // the first search of a session folds the whole store
     std::size_t turn = 0;
     for (auto _ : state)
     {
-        if (prepared == Prepared::Anew)
-            bar->StoreChanged();
-        edit->setText(texts[turn]);
-        QCoreApplication::processEvents();
+        if (before == Before::EditOfASection)
+            EditOneSection(program, controls, turn);
+        TypeAndWait(controls, texts[turn]);
         turn ^= 1;
     }
-    if (count->text().isEmpty())
+    if (controls.count->text().isEmpty())
         state.SkipWithError("the find bar showed no count");
-    state.SetLabel(count->text().toStdString());
+    state.SetLabel(controls.count->text().toStdString());
 }
 
-// The count alone: the scan of the prepared texts that every keystroke starts with.
+// The first keystroke after an edit, on the interface thread alone: the copy of the section changed,
+// the start of the search, and showing its results; the worker's scan is not counted.
+void InterfaceThreadAfterEdit(benchmark::State& state)
+{
+    OffscreenProgram program(Store(SectionCount(state)));
+    const FindBarControls controls = OpenFindBar(program);
+    const QString texts[2] = {QStringLiteral("а"), QStringLiteral("аб")};
+    TypeAndWait(controls, texts[1]);
+    std::size_t turn = 0;
+    for (auto _ : state)
+    {
+        const double start = InterfaceThreadSeconds();
+        EditOneSection(program, controls, turn);
+        TypeAndWait(controls, texts[turn]);
+        state.SetIterationTime(InterfaceThreadSeconds() - start);
+        turn ^= 1;
+    }
+    state.SetLabel(controls.count->text().toStdString());
+}
+
+// The count alone: the worker's scan of the folded texts that every keystroke starts.
 void Count(benchmark::State& state, const char* text)
 {
     OffscreenProgram program(Store(SectionCount(state)));
     SectionFinder finder(program.data().karts, program.tree());
     const QString query = QString::fromUtf8(text);
-    std::size_t matches = finder.Find(query, true).size();
+    std::size_t matches = finder.Find(query, true, 0).result().matches.size();
     for (auto _ : state)
-        matches = finder.Find(query, true).size();
+        matches = finder.Find(query, true, 0).result().matches.size();
     state.counters["matches"] = static_cast<double>(matches);
 }
 } // namespace
 
+// The scan runs on the worker: the process's CPU time counts it, the benchmark thread's would not.
 void RegisterFindBenchmarks(const BenchPlan& plan)
 {
-    plan.Apply(benchmark::RegisterBenchmark("find_keystroke_common", Keystroke, "а", "аб", Prepared::Kept));
-    plan.Apply(benchmark::RegisterBenchmark("find_keystroke_rare", Keystroke, "zq7", "zq7x", Prepared::Kept));
-    plan.Apply(benchmark::RegisterBenchmark("find_after_change", Keystroke, "а", "аб", Prepared::Anew));
-    plan.Apply(benchmark::RegisterBenchmark("find_count_common", Count, "а"));
-    plan.Apply(benchmark::RegisterBenchmark("find_count_rare", Count, "zq7"));
+    plan.Apply(benchmark::RegisterBenchmark("find_keystroke_common", Keystroke, "а", "аб", Before::Nothing)
+                   ->MeasureProcessCPUTime());
+    plan.Apply(benchmark::RegisterBenchmark("find_keystroke_rare", Keystroke, "zq7", "zq7x", Before::Nothing)
+                   ->MeasureProcessCPUTime());
+    plan.Apply(benchmark::RegisterBenchmark("find_after_change", Keystroke, "а", "аб", Before::EditOfASection)
+                   ->MeasureProcessCPUTime());
+    plan.Apply(benchmark::RegisterBenchmark("find_interface_after_change", InterfaceThreadAfterEdit)->UseManualTime());
+    plan.Apply(benchmark::RegisterBenchmark("find_count_common", Count, "а")->MeasureProcessCPUTime());
+    plan.Apply(benchmark::RegisterBenchmark("find_count_rare", Count, "zq7")->MeasureProcessCPUTime());
 }

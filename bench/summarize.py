@@ -16,9 +16,13 @@ MAX_NAVIGATION_MS = 50  # any jump through the fully expanded tree
 MAX_SAVE_FACTOR = 1.5  # the exit save with its archive, times the save without it
 MAX_OPEN_FACTOR = 3  # the whole open, times a copy of the file into a new buffer
 MAX_REBUILD_MS = 150
+MAX_FIND_MS = 50  # a keystroke in the find bar until its count shows; the interface thread's share of it
+FIND = ("find_keystroke_common", "find_keystroke_rare", "find_after_change", "find_interface_after_change")
 NAVIGATION = ("navigate_end_key", "navigate_scroll", "navigate_type_ahead")
 TEXT_PATHS = ("open_path", "save_path", "save_without_backup", "open")
-WALL_TIMED = ("delete_first", "delete_middle", "save", "save_unprepared", "save_without_backup", "backup")
+# Timed by hand: the wall time, or for find_interface_after_change the interface thread's own CPU time.
+WALL_TIMED = ("delete_first", "delete_middle", "save", "save_unprepared", "save_without_backup", "backup",
+              "find_interface_after_change")
 
 
 def load(path):
@@ -63,7 +67,7 @@ def ratio(runs, name, baseline, key, limit, what):
 
 
 def speed_targets(runs):
-    """What the user waits for at a large store: tree jumps, the exit save, the open, a rebuild."""
+    """What the user waits for at a large store: tree jumps, the exit save, the open, a rebuild, a find."""
     found = []
     # CPU time: the jumps wait for no disk, and wall time on a shared machine measures the other work.
     for name in NAVIGATION:
@@ -75,6 +79,12 @@ def speed_targets(runs):
     for count, bench in sorted(runs.get("rebuild", {}).items()):
         found.append((f"rebuild at {count}: {ms(bench, 'cpu_time'):.0f} ms, under {MAX_REBUILD_MS} ms (CPU time)",
                       ms(bench, "cpu_time") < MAX_REBUILD_MS))
+    # The process's CPU time holds the worker's scan too; the interface thread's share is timed by hand.
+    for name in FIND:
+        key, what = ("real_time", "interface thread CPU") if name in WALL_TIMED else ("cpu_time", "CPU time")
+        for count, bench in sorted(runs.get(name, {}).items()):
+            found.append((f"{name} at {count}: {ms(bench, key):.1f} ms a keystroke ({ms(bench, 'real_time'):.1f} ms "
+                          f"wall), under {MAX_FIND_MS} ms ({what})", ms(bench, key) < MAX_FIND_MS))
     return found
 
 
