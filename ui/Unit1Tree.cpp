@@ -41,6 +41,8 @@ void TForm1::RebuildTree()
 {
     DetachTreeHandlers();
     SectionTreeView* tree = ui->TreeView1;
+    // Forgotten open states cost nothing; clearing the tree with them held would update each of them.
+    tree->collapseAll();
     tree->clear();
 
     // Children are gathered first and handed over in one call per parent: item by item, a store
