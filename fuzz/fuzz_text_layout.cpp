@@ -23,6 +23,20 @@ bool EndsWithAReason(std::string_view message)
             return message.starts_with("line ");
     return false;
 }
+
+// The message of the FormatError that `read` throws, or nothing when it reads.
+template <typename Read> std::string FormatErrorOf(Read read)
+{
+    try
+    {
+        read();
+    }
+    catch (const FormatError& failure)
+    {
+        return failure.what();
+    }
+    return {};
+}
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -34,25 +48,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Require(SplitLines(JoinLines(lines)) == lines, "joining and splitting again gives the same lines");
 
     tkarts karts;
-    std::string error;
-    try
-    {
-        LinesToStore(lines, karts);
-    }
-    catch (const FormatError& failure)
-    {
-        error = failure.what();
-    }
+    const std::string error = FormatErrorOf([&] { LinesToStore(lines, karts); });
     tkarts fromText;
-    std::string textError;
-    try
-    {
-        TextToStore(text, fromText);
-    }
-    catch (const FormatError& failure)
-    {
-        textError = failure.what();
-    }
+    const std::string textError = FormatErrorOf([&] { TextToStore(text, fromText); });
     Require(fromText == karts && textError == error, "the text reads to the store and error of its lines");
     if (!error.empty())
     {
