@@ -67,24 +67,14 @@ int IsCancelled(zip_t*, void* cancelled)
 // Where the entry's bytes come from: a text in memory, or a file read while it is compressed.
 using EntrySource = std::function<zip_source_t*(zip_t* archive)>;
 
-// One archive of the entry's bytes compressed with `method` (Deflate at level 9, or Stored).
-std::string BuildZip(const std::string& entryName, const EntrySource& data, long long modified, zip_int32_t method,
-                     const std::atomic<bool>* cancelled, zip_uint64_t& compressedSize)
+// Adds the entry, compressed with `method` (Deflate at level 9, or Stored), and closes the archive, which
+// is when the compression happens.
+void FillAndClose(zip_t* archive, const std::string& entryName, const EntrySource& data, long long modified,
+                  zip_int32_t method, const std::atomic<bool>* cancelled)
 {
-    zip_error_t error;
-    zip_error_init(&error);
-    // The archive is assembled in memory, so what reaches the disk is written in one atomic step.
-    ZipSource buffer(zip_source_buffer_create(nullptr, 0, 0, &error));
-    if (!buffer)
-        ThrowZipError("buffer", &error);
-    zip_t* archive = zip_open_from_source(buffer.get(), ZIP_TRUNCATE, &error);
-    if (!archive)
-        ThrowZipError("open", &error);
-    zip_source_keep(buffer.get());
     if (cancelled && zip_register_cancel_callback_with_state(archive, IsCancelled, nullptr,
                                                              const_cast<std::atomic<bool>*>(cancelled)) < 0)
         ThrowArchiveError("cancel", archive);
-
     zip_source_t* entry = data(archive);
     if (!entry)
         ThrowArchiveError("entry", archive);
@@ -101,31 +91,95 @@ std::string BuildZip(const std::string& entryName, const EntrySource& data, long
         ThrowArchiveError("entry settings", archive);
     if (zip_close(archive) < 0)
         ThrowArchiveError("compress", archive);
+}
+
+// The compressed size of the only entry of an archive just written, opened again for reading.
+zip_uint64_t CompressedSizeOfOnlyEntry(zip_t* written)
+{
+    zip_stat_t stat;
+    zip_stat_init(&stat);
+    const bool known = zip_stat_index(written, 0, 0, &stat) == 0 && (stat.valid & ZIP_STAT_COMP_SIZE);
+    zip_discard(written);
+    if (!known)
+        throw std::runtime_error("Cannot build the backup archive (check): its entry cannot be read back");
+    return stat.comp_size;
+}
+
+// The archive assembled in memory, so that what reaches the disk is written in one atomic step.
+std::string BuildZip(const std::string& entryName, const EntrySource& data, long long modified, zip_int32_t method,
+                     const std::atomic<bool>* cancelled, zip_uint64_t& compressedSize)
+{
+    zip_error_t error;
+    zip_error_init(&error);
+    ZipSource buffer(zip_source_buffer_create(nullptr, 0, 0, &error));
+    if (!buffer)
+        ThrowZipError("buffer", &error);
+    zip_t* archive = zip_open_from_source(buffer.get(), ZIP_TRUNCATE, &error);
+    if (!archive)
+        ThrowZipError("open", &error);
+    zip_source_keep(buffer.get());
+    FillAndClose(archive, entryName, data, modified, method, cancelled);
 
     std::string bytes = ReadSourceBytes(buffer.get());
     zip_error_init(&error);
     zip_t* written = zip_open_from_source(buffer.get(), ZIP_RDONLY, &error);
-    zip_stat_t stat;
-    zip_stat_init(&stat);
-    if (!written || zip_stat_index(written, 0, 0, &stat) < 0 || !(stat.valid & ZIP_STAT_COMP_SIZE))
+    if (!written)
         ThrowZipError("check", &error);
     zip_source_keep(buffer.get());
-    zip_discard(written);
-    compressedSize = stat.comp_size;
+    compressedSize = CompressedSizeOfOnlyEntry(written);
     return bytes;
+}
+
+// The archive written to the file at `zipPath` (libzip writes a temporary file and renames it on closing).
+zip_uint64_t BuildZipFile(const std::string& zipPath, const std::string& entryName, const EntrySource& data,
+                          long long modified, zip_int32_t method, const std::atomic<bool>* cancelled)
+{
+    zip_error_t error;
+    int code = 0;
+    zip_t* archive = zip_open(zipPath.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code);
+    if (!archive)
+    {
+        zip_error_init_with_code(&error, code);
+        ThrowZipError("open " + zipPath, &error);
+    }
+    FillAndClose(archive, entryName, data, modified, method, cancelled);
+    zip_t* written = zip_open(zipPath.c_str(), ZIP_RDONLY, &code);
+    if (!written)
+    {
+        zip_error_init_with_code(&error, code);
+        ThrowZipError("check", &error);
+    }
+    return CompressedSizeOfOnlyEntry(written);
 }
 } // namespace
 
 namespace {
-// Deflated when that makes the archive smaller, otherwise Stored.
+// Deflated when that makes the archive smaller, otherwise Stored: `build(method)` makes the archive and
+// gives its entry's compressed size.
+template <typename Build> void BuildSmallest(const Build& build, std::uint64_t size)
+{
+    if (build(ZIP_CM_DEFLATE) < size)
+        return;
+    build(ZIP_CM_STORE);
+}
+
 std::string SmallestZip(const std::string& entryName, const EntrySource& data, std::uint64_t size, long long modified,
                         const std::atomic<bool>* cancelled)
 {
-    zip_uint64_t compressedSize = 0;
-    std::string deflated = BuildZip(entryName, data, modified, ZIP_CM_DEFLATE, cancelled, compressedSize);
-    if (compressedSize < size)
-        return deflated;
-    return BuildZip(entryName, data, modified, ZIP_CM_STORE, cancelled, compressedSize);
+    std::string bytes;
+    BuildSmallest(
+        [&](zip_int32_t method) {
+            zip_uint64_t compressedSize = 0;
+            bytes = BuildZip(entryName, data, modified, method, cancelled, compressedSize);
+            return compressedSize;
+        },
+        size);
+    return bytes;
+}
+
+EntrySource FileEntry(const std::string& path)
+{
+    return [&path](zip_t* archive) { return zip_source_file(archive, path.c_str(), 0, -1); };
 }
 } // namespace
 
@@ -140,9 +194,19 @@ std::string MakeSingleEntryZip(const std::string& entryName, const std::string& 
 std::string MakeSingleEntryZipOfFile(const std::string& entryName, const std::string& path, std::uint64_t size,
                                      long long modified, const std::atomic<bool>* cancelled)
 {
-    return SmallestZip(
-        entryName, [&path](zip_t* archive) { return zip_source_file(archive, path.c_str(), 0, -1); }, size, modified,
-        cancelled);
+    return SmallestZip(entryName, FileEntry(path), size, modified, cancelled);
+}
+
+void WriteSingleEntryZipOfFile(const std::string& zipPath, const std::string& entryName, const std::string& path,
+                               std::uint64_t size, long long modified, const std::atomic<bool>* cancelled)
+{
+    // Made private before libzip writes it: its temporary file takes the mode of the file it replaces.
+    CreateEmptyFile(zipPath, "backup archive");
+    BuildSmallest(
+        [&](zip_int32_t method) {
+            return BuildZipFile(zipPath, entryName, FileEntry(path), modified, method, cancelled);
+        },
+        size);
 }
 
 namespace {
@@ -167,12 +231,8 @@ void BackupDatabase(const DatabasePath& db, PreparedBackup* prepared)
         const std::string slotPath = BackupSlotPath(db.dbDir, slot);
         if (PathExists(slotPath))
             continue;
-        std::optional<std::string> archive;
-        if (prepared)
-            archive = prepared->TakeFor(IdentifyFile(db.dbPath));
-        if (!archive)
-            archive = ArchiveOfFile(db);
-        ReplaceFileAtomically(slotPath, *archive, "backup archive");
+        if (!prepared || !prepared->MoveTo(slotPath, IdentifyFile(db.dbPath)))
+            ReplaceFileAtomically(slotPath, ArchiveOfFile(db), "backup archive");
         // Keeping one slot free marks where the next copy goes; a failed deletion only lets the ring fill up.
         std::remove(BackupSlotPath(db.dbDir, slot % 3 + 1).c_str());
         return;

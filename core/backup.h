@@ -24,3 +24,6 @@ std::string MakeSingleEntryZip(const std::string& entryName, const std::string& 
 // The same for the file at `path`, of `size` bytes, read while it is compressed instead of held in memory.
 std::string MakeSingleEntryZipOfFile(const std::string& entryName, const std::string& path, std::uint64_t size,
                                      long long modified, const std::atomic<bool>* cancelled);
+// The same archive written to the file at `zipPath` (mode 0600, replaced), never held in memory.
+void WriteSingleEntryZipOfFile(const std::string& zipPath, const std::string& entryName, const std::string& path,
+                               std::uint64_t size, long long modified, const std::atomic<bool>* cancelled);

@@ -50,6 +50,10 @@ bool IsRegularFile(const std::string& path);
 //   one that a save in progress still holds is left alone.
 void ReplaceFileAtomically(const std::string& path, std::string_view bytes, const char* what);
 
+// Gives the file at `from` the name `to` in the same folder, flushing the file first and the folder after,
+// so the new name survives a power cut. False, with errno set, when a step fails; `from` then stays.
+bool MoveFileDurably(const std::string& from, const std::string& to);
+
 // Creates `path` empty (mode 0600) or truncates it; anything but a regular file there is refused.
 void CreateEmptyFile(const std::string& path, const char* what);
 

@@ -1,17 +1,26 @@
 #include "prepared_backup.h"
 
 #include "backup.h"
+#include "files.h"
 
+#include <cstdio>
 #include <exception>
 #include <sys/resource.h>
 #include <unistd.h>
 
-PreparedBackup::PreparedBackup(const DatabasePath& db) : worker_([this, db] { Build(db); }) {}
+PreparedBackup::PreparedBackup(const DatabasePath& db) : path_(ArchivePath(db)), worker_([this, db] { Build(db); }) {}
 
 PreparedBackup::~PreparedBackup()
 {
     cancelled_ = true;
     Wait();
+    if (ready_)
+        std::remove(path_.c_str());
+}
+
+std::string PreparedBackup::ArchivePath(const DatabasePath& db)
+{
+    return db.dbDir + "." + db.dbName + ".prepared.zip";
 }
 
 void PreparedBackup::Build(const DatabasePath& db)
@@ -23,20 +32,20 @@ void PreparedBackup::Build(const DatabasePath& db)
         const FileIdentity before = IdentifyFile(db.dbPath);
         if (!before.exists)
             return;
-        // Read while it is compressed: a large file is never held whole beside its archive.
-        std::string archive = MakeSingleEntryZipOfFile(db.dbName, db.dbPath, static_cast<std::uint64_t>(before.size),
-                                                       before.changedSeconds, &cancelled_);
+        // Read while it is compressed: a large file is never held whole, nor is its archive.
+        WriteSingleEntryZipOfFile(path_, db.dbName, db.dbPath, static_cast<std::uint64_t>(before.size),
+                                  before.changedSeconds, &cancelled_);
         // A file written while it was read would give an archive of neither version.
-        if (IdentifyFile(db.dbPath) != before)
-            return;
-        archive_ = std::move(archive);
+        ready_ = IdentifyFile(db.dbPath) == before;
         archived_ = before;
     }
     catch (const std::exception&)
     {
         // The save at exit then archives the file itself and reports what went wrong.
-        archive_.reset();
+        ready_ = false;
     }
+    if (!ready_)
+        std::remove(path_.c_str());
 }
 
 void PreparedBackup::Wait()
@@ -45,12 +54,11 @@ void PreparedBackup::Wait()
         worker_.join();
 }
 
-std::optional<std::string> PreparedBackup::TakeFor(const FileIdentity& current)
+bool PreparedBackup::MoveTo(const std::string& slotPath, const FileIdentity& current)
 {
     Wait();
-    if (!archive_ || archived_ != current)
-        return std::nullopt;
-    std::optional<std::string> taken = std::move(archive_);
-    archive_.reset();
-    return taken;
+    if (!ready_ || archived_ != current || !MoveFileDurably(path_, slotPath))
+        return false;
+    ready_ = false;
+    return true;
 }

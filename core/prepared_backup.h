@@ -4,33 +4,40 @@
 #include "settings.h"
 
 #include <atomic>
-#include <optional>
 #include <string>
 #include <thread>
 
 // The archive of the database file as it was opened, deflated by a worker thread while the program
-// runs, so that the save at exit only writes it instead of spending seconds on Deflate level 9.
+// runs, so that the save at exit only moves it into the ring instead of spending seconds on Deflate
+// level 9. It is written to a hidden file beside the database, not kept in memory: a large database's
+// archive would otherwise stay in memory for the whole session.
 class PreparedBackup
 {
 public:
     // Starts archiving the file now at the database path; a missing or unreadable file gives no archive.
     explicit PreparedBackup(const DatabasePath& db);
-    // Stops the work still running (a session that saves nothing never waits for it).
+    // Stops the work still running (a session that saves nothing never waits for it) and removes the
+    // archive unless it was moved into the ring.
     ~PreparedBackup();
     PreparedBackup(const PreparedBackup&) = delete;
     PreparedBackup& operator=(const PreparedBackup&) = delete;
 
+    // dbDir + "." + dbName + ".prepared.zip".
+    static std::string ArchivePath(const DatabasePath& db);
+
     // Waits until the worker is done, for a caller that has time to spare now.
     void Wait();
-    // Waits for the archive, then hands it over once when it was made of `current`, the file at the
-    // database path now; nothing when the file changed since or the archive could not be made.
-    std::optional<std::string> TakeFor(const FileIdentity& current);
+    // Waits for the archive, then gives it the name `slotPath` when it was made of `current`, the file at
+    // the database path now. False, with nothing moved, when the file changed since or the archive could
+    // not be made or moved.
+    bool MoveTo(const std::string& slotPath, const FileIdentity& current);
 
 private:
     void Build(const DatabasePath& db);
 
+    const std::string path_;
     std::atomic<bool> cancelled_{false};
     FileIdentity archived_;
-    std::optional<std::string> archive_;
+    bool ready_ = false;
     std::thread worker_; // last: it starts once everything it writes exists
 };

@@ -143,6 +143,15 @@ void SyncFolder(const std::string& folder)
 }
 } // namespace
 
+bool MoveFileDurably(const std::string& from, const std::string& to)
+{
+    const FileDescriptor fd(::open(from.c_str(), O_RDONLY | O_CLOEXEC));
+    if (fd.get() < 0 || ::fsync(fd.get()) != 0 || ::rename(from.c_str(), to.c_str()) != 0)
+        return false;
+    SyncFolder(FolderPart(to));
+    return true;
+}
+
 void ReplaceFileAtomically(const std::string& path, std::string_view bytes, const char* what)
 {
     const std::string target = FollowLinks(path, what);

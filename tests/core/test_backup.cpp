@@ -169,8 +169,26 @@ TEST_F(BackupFixture, PreparedArchiveOfTheUnchangedFileIsWrittenInsteadOfDeflati
     PreparedBackup prepared(db);
     BackupDatabase(db, &prepared);
     EXPECT_TRUE(IsBackupArchiveOf(Slot(1), "база.twk", content, FileMtime(db.dbPath)));
-    // Taken by the backup: nothing is left to hand over.
-    EXPECT_FALSE(prepared.TakeFor(IdentifyFile(db.dbPath)));
+    EXPECT_EQ(FileMode(Slot(1)), 0600u);
+    // Moved into the ring: nothing is left to hand over.
+    EXPECT_FALSE(std::filesystem::exists(PreparedBackup::ArchivePath(db)));
+    EXPECT_FALSE(prepared.MoveTo(Slot(2), IdentifyFile(db.dbPath)));
+}
+
+// The archive waits on disk, not in memory, readable by its owner only, and goes with a session that
+// saves nothing.
+TEST_F(BackupFixture, PreparedArchiveIsAPrivateFileRemovedWhenUnused)
+{
+    WriteDatabase(1);
+    const std::string archive = PreparedBackup::ArchivePath(db);
+    EXPECT_EQ(archive, dir.file(".база.twk.prepared.zip"));
+    {
+        PreparedBackup prepared(db);
+        prepared.Wait();
+        EXPECT_EQ(FileMode(archive), 0600u);
+    }
+    EXPECT_FALSE(std::filesystem::exists(archive));
+    EXPECT_FALSE(std::filesystem::exists(Slot(1)));
 }
 
 // Another program may write the file while this one runs: the ring must get the file as it is then.
@@ -216,7 +234,7 @@ TEST_F(BackupFixture, PreparedArchiveOfAnIncompressibleFileIsStored)
     PreparedBackup prepared(db);
     BackupDatabase(db, &prepared);
     EXPECT_TRUE(IsBackupArchiveOf(Slot(1), "база.twk", content, FileMtime(db.dbPath)));
-    EXPECT_FALSE(prepared.TakeFor(IdentifyFile(db.dbPath)));
+    EXPECT_FALSE(std::filesystem::exists(PreparedBackup::ArchivePath(db)));
 }
 
 TEST_F(BackupFixture, NoFileToPrepareGivesNoArchive)
@@ -224,7 +242,8 @@ TEST_F(BackupFixture, NoFileToPrepareGivesNoArchive)
     PreparedBackup prepared(db);
     prepared.Wait();
     WriteDatabase(1);
-    EXPECT_FALSE(prepared.TakeFor(IdentifyFile(db.dbPath)));
+    EXPECT_FALSE(prepared.MoveTo(Slot(1), IdentifyFile(db.dbPath)));
+    EXPECT_FALSE(std::filesystem::exists(Slot(1)));
 }
 
 TEST(MakeSingleEntryZip, CancelledCompressionThrows)
