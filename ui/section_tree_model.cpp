@@ -2,6 +2,9 @@
 
 #include "tree_shape.h"
 
+#include <QStringDecoder>
+#include <algorithm>
+
 void SectionTreeModel::ShowStore(tkarts& karts)
 {
     beginResetModel();
@@ -107,6 +110,31 @@ std::vector<std::int32_t> SectionTreeModel::IdsInTreeOrder() const
     for (const std::size_t node : NodesInTreeOrder())
         ids.push_back(IdOfNode(node));
     return ids;
+}
+
+bool SectionTreeModel::LabelStartsWith(const QModelIndex& index, const QString& prefix) const
+{
+    const tkart* section = SectionOf(index);
+    if (!section)
+        return false;
+    if (prefix.isEmpty())
+        return true;
+    // A UTF-16 unit comes from at most three bytes of UTF-8: these bytes hold the units compared, and
+    // a character cut at the end decodes to a replacement after them.
+    const std::string& name = section->name;
+    const QByteArrayView start(name.data(), std::min(static_cast<qsizetype>(name.size()), 3 * prefix.size()));
+    // Most rows differ in their first letter, so it is decoded alone first, on the stack (surrogates
+    // fold in pairs and skip this).
+    if (!prefix.front().isSurrogate())
+    {
+        QChar first[3];
+        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+        const QChar* end = decoder.appendToBuffer(first, start.first(std::min<qsizetype>(start.size(), 3)));
+        if (end != first && !first[0].isSurrogate() &&
+            !QStringView(first, 1).startsWith(QStringView(prefix).first(1), Qt::CaseInsensitive))
+            return false;
+    }
+    return QString::fromUtf8(start).startsWith(prefix, Qt::CaseInsensitive);
 }
 
 QModelIndex SectionTreeModel::index(int row, int column, const QModelIndex& parent) const

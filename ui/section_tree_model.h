@@ -29,6 +29,9 @@ public:
     QModelIndex NodeOfId(std::int32_t id) const;
     // The data of every node, top to bottom as the tree shows them when fully expanded.
     std::vector<std::int32_t> IdsInTreeOrder() const;
+    // Whether the node's label starts with `prefix`, ignoring case. Only the start of the name is
+    // decoded: type-ahead through a hundred thousand rows reads a few letters of each.
+    bool LabelStartsWith(const QModelIndex& index, const QString& prefix) const;
 
     QModelIndex index(int row, int column, const QModelIndex& parent = {}) const override;
     QModelIndex parent(const QModelIndex& child) const override;

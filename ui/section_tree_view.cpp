@@ -122,8 +122,8 @@ void SectionTreeView::keyboardSearch(const QString& search)
 
 QModelIndex SectionTreeView::FirstRowStartingWith(const QString& prefix, const QModelIndex& from)
 {
-    const auto startsWithPrefix = [&prefix](const QModelIndex& row) {
-        return row.data().toString().startsWith(prefix, Qt::CaseInsensitive);
+    const auto startsWithPrefix = [this, &prefix](const QModelIndex& row) {
+        return sections_->LabelStartsWith(row, prefix);
     };
     // indexBelow walks the rows the view has laid out, in order: each step costs the same whatever the depth.
     for (QModelIndex row = from; row.isValid(); row = indexBelow(row))

@@ -120,6 +120,43 @@ private slots:
         QCOMPARE(store[0], before[0]);
     }
 
+    // Type-ahead decodes only the start of each name; it must agree with comparing the whole label,
+    // for letters of one to four bytes, case pairs outside the basic plane and a leading byte order mark.
+    void labelStartsWithAgreesWithTheWholeLabel()
+    {
+        const char* names[] = {"Alpha",
+                               "альт",
+                               "𐐀bc",
+                               "𐐨bc",
+                               "",
+                               "a",
+                               "日本語",
+                               "ÄÖ",
+                               "\xEF\xBB\xBF"
+                               "bom",
+                               "x\xD0"};
+        const QStringList prefixes = {QStringLiteral("a"),       QStringLiteral("AL"),      QStringLiteral("АЛЬТ"),
+                                      QStringLiteral("𐐨"),       QStringLiteral("𐐀B"),      QStringLiteral("日本"),
+                                      QStringLiteral("日本語x"), QStringLiteral("äö"),      QStringLiteral("\uFEFFb"),
+                                      QStringLiteral("x"),       QStringLiteral("alphabet")};
+        tkarts store;
+        for (const char* name : names)
+        {
+            AddSection(store, 0);
+            store.back().name = name;
+        }
+        SectionTreeModel model;
+        model.ShowStore(store);
+        for (int row = 0; row < model.rowCount(); ++row)
+        {
+            const QString label = QString::fromStdString(store[static_cast<std::size_t>(row)].name);
+            for (const QString& prefix : prefixes)
+                QVERIFY2(model.LabelStartsWith(model.index(row, 0), prefix) ==
+                             label.startsWith(prefix, Qt::CaseInsensitive),
+                         qPrintable(label + QStringLiteral(" / ") + prefix));
+        }
+    }
+
     // The store can lose sections before the tree is shown again; their nodes must not read past it.
     void aNodeWhoseSectionIsGoneShowsNothing()
     {
