@@ -123,15 +123,20 @@ bool SectionTreeModel::LabelStartsWith(const QModelIndex& index, const QString& 
     // a character cut at the end decodes to a replacement after them.
     const std::string& name = section->name;
     const QByteArrayView start(name.data(), std::min(static_cast<qsizetype>(name.size()), 3 * prefix.size()));
-    // Most rows differ in their first letter, so it is decoded alone first, on the stack (surrogates
-    // fold in pairs and skip this).
-    if (!prefix.front().isSurrogate())
+    // Most rows differ in their first letter, so it is compared alone first: an ASCII byte as it is,
+    // anything else decoded on the stack (surrogates fold in pairs and skip this).
+    const QChar wanted = prefix.front();
+    if (!start.isEmpty() && !wanted.isSurrogate())
     {
-        QChar first[3];
-        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
-        const QChar* end = decoder.appendToBuffer(first, start.first(std::min<qsizetype>(start.size(), 3)));
-        if (end != first && !first[0].isSurrogate() &&
-            !QStringView(first, 1).startsWith(QStringView(prefix).first(1), Qt::CaseInsensitive))
+        QChar first = QLatin1Char(start.front());
+        if (static_cast<unsigned char>(start.front()) >= 0x80)
+        {
+            QChar units[3];
+            QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+            decoder.appendToBuffer(units, start.first(std::min<qsizetype>(start.size(), 3)));
+            first = units[0];
+        }
+        if (!first.isSurrogate() && first.toCaseFolded() != wanted.toCaseFolded())
             return false;
     }
     return QString::fromUtf8(start).startsWith(prefix, Qt::CaseInsensitive);
