@@ -5,6 +5,8 @@
 #include "find_bar.h"
 #include "offscreen_program.h"
 #include "section_finder.h"
+#include "section_tree_model.h"
+#include "section_tree_view.h"
 
 #include <QAction>
 #include <QApplication>
@@ -103,7 +105,7 @@ void InterfaceThreadAfterEdit(benchmark::State& state)
 void Count(benchmark::State& state, const char* text)
 {
     OffscreenProgram program(Store(SectionCount(state)));
-    SectionFinder finder(program.data().karts, program.tree());
+    SectionFinder finder(program.data().karts, program.tree()->sections());
     const QString query = QString::fromUtf8(text);
     std::size_t matches = finder.Find(query, true, 0).result().matches.size();
     for (auto _ : state)

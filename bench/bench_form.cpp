@@ -2,13 +2,13 @@
 // grid. Each step includes the events it posts (layout, painting), which the user waits for too.
 #include "bench_data.h"
 #include "offscreen_program.h"
+#include "section_tree_view.h"
 #include "store_generator.h"
 
 #include <QApplication>
 #include <QKeyEvent>
 #include <QTableWidget>
 #include <QThread>
-#include <QTreeWidget>
 
 namespace {
 constexpr std::size_t kCardFields = 100;
@@ -46,8 +46,8 @@ void Card(benchmark::State& state)
         karts[static_cast<std::size_t>(ids[k]) - 1].fields = GenerateCard(kCardFields, k + 1);
 
     OffscreenProgram program(karts);
-    QTreeWidgetItem* nodes[2] = {program.NodeOf(ids[0]), program.NodeOf(ids[1])};
-    if (!nodes[0] || !nodes[1] || nodes[0] == nodes[1])
+    const QModelIndex nodes[2] = {program.NodeOf(ids[0]), program.NodeOf(ids[1])};
+    if (!nodes[0].isValid() || !nodes[1].isValid() || nodes[0] == nodes[1])
     {
         state.SkipWithError("the tree has no nodes for the two long cards");
         return;
@@ -55,7 +55,7 @@ void Card(benchmark::State& state)
     std::size_t turn = 0;
     for (auto _ : state)
     {
-        program.tree()->setCurrentItem(nodes[turn]);
+        program.tree()->setCurrentIndex(nodes[turn]);
         QCoreApplication::processEvents();
         turn ^= 1;
     }
@@ -72,15 +72,15 @@ enum class Move
 };
 
 // The last node of the fully expanded tree, shown at its very bottom.
-QTreeWidgetItem* LastShownNode(QTreeWidget* tree)
+QModelIndex LastShownNode(const QAbstractItemModel* model)
 {
-    QTreeWidgetItem* node = tree->topLevelItem(tree->topLevelItemCount() - 1);
-    while (node && node->childCount() > 0)
-        node = node->child(node->childCount() - 1);
+    QModelIndex node = model->index(model->rowCount() - 1, 0);
+    while (model->rowCount(node) > 0)
+        node = model->index(model->rowCount(node) - 1, 0, node);
     return node;
 }
 
-void MoveTo(QTreeWidget* tree, QTreeWidgetItem* target, bool toEnd, Move move)
+void MoveTo(SectionTreeView* tree, const QModelIndex& target, bool toEnd, Move move)
 {
     switch (move)
     {
@@ -90,19 +90,19 @@ void MoveTo(QTreeWidget* tree, QTreeWidgetItem* target, bool toEnd, Move move)
         break;
     }
     case Move::ScrollTo:
-        tree->scrollToItem(target);
+        tree->scrollTo(target);
         break;
     case Move::TypeAhead:
-        tree->keyboardSearch(target->text(0));
+        tree->keyboardSearch(target.data().toString());
         break;
     }
 }
 
-bool Arrived(QTreeWidget* tree, QTreeWidgetItem* target, Move move)
+bool Arrived(const SectionTreeView* tree, const QModelIndex& target, Move move)
 {
     if (move == Move::ScrollTo)
-        return tree->viewport()->rect().contains(tree->visualItemRect(target));
-    return tree->currentItem() == target;
+        return tree->viewport()->rect().contains(tree->visualRect(target));
+    return tree->currentIndex() == target;
 }
 
 // Jumps between the two ends of the fully expanded tree; each jump includes the card it loads and the
@@ -110,13 +110,14 @@ bool Arrived(QTreeWidget* tree, QTreeWidgetItem* target, Move move)
 void Navigate(benchmark::State& state, Move move)
 {
     OffscreenProgram program(Store(SectionCount(state)));
-    QTreeWidget* tree = program.tree();
+    SectionTreeView* tree = program.tree();
     tree->expandAll();
-    QTreeWidgetItem* ends[2] = {tree->topLevelItem(0), LastShownNode(tree)};
+    QAbstractItemModel* model = tree->model();
+    const QModelIndex ends[2] = {model->index(0, 0), LastShownNode(model)};
     // Labels no other node starts with, so a typed search has a single answer.
-    ends[0]->setText(0, QStringLiteral("Ааа первый"));
-    ends[1]->setText(0, QStringLiteral("Яяя последний"));
-    tree->setCurrentItem(ends[0]);
+    model->setData(ends[0], QStringLiteral("Ааа первый"));
+    model->setData(ends[1], QStringLiteral("Яяя последний"));
+    tree->setCurrentIndex(ends[0]);
     QCoreApplication::processEvents();
     // Every typed search is a new one: the letters of the one before are not taken as its start.
     QApplication::setKeyboardInputInterval(0);
@@ -133,8 +134,8 @@ void Navigate(benchmark::State& state, Move move)
         }
         toEnd = !toEnd;
         // The user opens and closes nodes between jumps: the rows below the first are laid out anew.
-        tree->collapseItem(ends[0]);
-        tree->expandItem(ends[0]);
+        tree->collapse(ends[0]);
+        tree->expand(ends[0]);
         QThread::msleep(2);
         state.ResumeTiming();
     }

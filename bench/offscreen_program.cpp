@@ -1,12 +1,14 @@
 #include "offscreen_program.h"
 
+#include "section_tree_model.h"
+#include "section_tree_view.h"
+
 #include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTimer>
-#include <QTreeWidget>
-#include <QTreeWidgetItemIterator>
+#include <vector>
 
 namespace {
 // The dialog's exec() starts its own loop after this timer is queued: poll until it is up.
@@ -46,9 +48,9 @@ OffscreenProgram::OffscreenProgram(const tkarts& karts)
 
 OffscreenProgram::~OffscreenProgram() = default;
 
-QTreeWidget* OffscreenProgram::tree() const
+SectionTreeView* OffscreenProgram::tree() const
 {
-    return form_->findChild<QTreeWidget*>(QStringLiteral("TreeView1"));
+    return form_->findChild<SectionTreeView*>(QStringLiteral("TreeView1"));
 }
 
 QTableWidget* OffscreenProgram::grid() const
@@ -56,18 +58,25 @@ QTableWidget* OffscreenProgram::grid() const
     return form_->findChild<QTableWidget*>(QStringLiteral("StringGrid1"));
 }
 
-QTreeWidgetItem* OffscreenProgram::NodeOf(std::int32_t id) const
+QModelIndex OffscreenProgram::NodeOf(std::int32_t id) const
 {
-    for (QTreeWidgetItemIterator it(tree()); *it; ++it)
-        if ((*it)->data(0, Qt::UserRole).toInt() == id)
-            return *it;
-    return nullptr;
+    return tree()->sections()->NodeOfId(id);
 }
 
 int OffscreenProgram::NodeCount() const
 {
+    // Walked through the model's own interface, as the view sees it.
+    const QAbstractItemModel* model = tree()->model();
     int count = 0;
-    for (QTreeWidgetItemIterator it(tree()); *it; ++it)
-        ++count;
+    std::vector<QModelIndex> pending{QModelIndex()};
+    while (!pending.empty())
+    {
+        const QModelIndex parent = pending.back();
+        pending.pop_back();
+        const int rows = model->rowCount(parent);
+        count += rows;
+        for (int row = 0; row < rows; ++row)
+            pending.push_back(model->index(row, 0, parent));
+    }
     return count;
 }

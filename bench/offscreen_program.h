@@ -5,9 +5,9 @@
 
 #include <memory>
 
+class QModelIndex;
 class QTableWidget;
-class QTreeWidget;
-class QTreeWidgetItem;
+class SectionTreeView;
 
 // The main window started the way the program starts it, on the offscreen platform: a temporary
 // program directory with a settings file and a database written by the exit work, and the password
@@ -20,11 +20,11 @@ public:
 
     TForm1& form() { return *form_; }
     ProgramData& data() { return data_; }
-    QTreeWidget* tree() const;
+    SectionTreeView* tree() const;
     QTableWidget* grid() const;
 
-    // The node whose data is `id`, or null.
-    QTreeWidgetItem* NodeOf(std::int32_t id) const;
+    // The node whose data is `id`, or an invalid index.
+    QModelIndex NodeOf(std::int32_t id) const;
     int NodeCount() const;
 
 private:

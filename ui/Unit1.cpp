@@ -346,9 +346,6 @@ void TForm1::ToolButton4Click()
 
 std::int32_t TForm1::SelectedSectionId() const
 {
-    const auto selected = ui->TreeView1->selectedItems();
-    if (selected.isEmpty())
-        return 0;
-    const std::int32_t id = selected.constFirst()->data(0, Qt::UserRole).toInt();
+    const std::int32_t id = ui->TreeView1->SelectedNodeId();
     return IsSectionId(data_.karts, id) ? id : 0;
 }

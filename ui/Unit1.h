@@ -9,8 +9,8 @@
 class FindBar;
 class QLabel;
 class RecoveryWriter;
+class QModelIndex;
 class QToolButton;
-class QTreeWidgetItem;
 
 namespace Ui {
 class TForm1;
@@ -55,12 +55,12 @@ public:
     void ToolButton8Click();
     // Has the exit save which sections are open, even when nothing else changed.
     void ToolButton9Click();
-    // Stores the name typed into a section's label.
-    void TreeView1EditingEnd(QTreeWidgetItem* node);
+    // Marks the database modified once a section's label editor closes (the model stored the name).
+    void TreeView1EditingEnd(const QModelIndex& node);
     // Remembers that the user opened a section.
-    void TreeView1Expanded(QTreeWidgetItem* node);
+    void TreeView1Expanded(const QModelIndex& node);
     // Remembers that the user closed a section.
-    void TreeView1Collapsed(QTreeWidgetItem* node);
+    void TreeView1Collapsed(const QModelIndex& node);
 
     // --- card grid and attributes dialog ---
     // Gives the empty card its column headers and the attribute column its width.
@@ -133,10 +133,8 @@ private:
     QList<QMetaObject::Connection> treeHandlers_;
     void AttachTreeHandlers();
     void DetachTreeHandlers();
-    // The selected node, or null.
-    QTreeWidgetItem* SelectedNode() const;
-    // Adds a section under `parent` (0: top level) and its node under `parentNode` (null: top level).
-    void AddSectionNode(std::int32_t parent, QTreeWidgetItem* parentNode);
+    // Adds a section under `parent` (0: top level) and its node under `parentNode` (invalid: top level).
+    void AddSectionNode(std::int32_t parent, const QModelIndex& parentNode);
 
     // Card grid.
     // The attributes dialog opens from a click only in view mode.

@@ -73,7 +73,7 @@ void TForm1::AttachViewModeHandlers(bool attach)
 
 void TForm1::TreeView1SelectionChanged()
 {
-    if (ui->TreeView1->topLevelItemCount() == 0)
+    if (ui->TreeView1->model()->rowCount() == 0)
         return;
     const std::int32_t id = SelectedSectionId();
     if (id == 0)
@@ -196,7 +196,7 @@ void TForm1::ResizeCardToGrid()
 
 void TForm1::StringGrid1Enter()
 {
-    if (ui->TreeView1->topLevelItemCount() > 0 && SelectedSectionId() != 0)
+    if (ui->TreeView1->model()->rowCount() > 0 && SelectedSectionId() != 0)
         return;
     QMessageBox::information(this, Messages::NotActiveCaption(), Messages::SelectSectionFirst());
     ui->TreeView1->setFocus();

@@ -2,13 +2,12 @@
 #include "Unit1.h"
 
 #include "messages.h"
+#include "section_tree_model.h"
 #include "section_tree_view.h"
-#include "tree_shape.h"
 #include "ui_Unit1.h"
 
 #include <QMessageBox>
 #include <QToolButton>
-#include <vector>
 
 void TForm1::ConnectTreePanel()
 {
@@ -16,17 +15,20 @@ void TForm1::ConnectTreePanel()
     connect(ToolButton2, &QToolButton::clicked, this, &TForm1::ToolButton2Click);
     connect(ToolButton8, &QToolButton::clicked, this, &TForm1::ToolButton8Click);
     connect(ToolButton9, &QToolButton::clicked, this, &TForm1::ToolButton9Click);
-    AttachTreeHandlers();
+    // The tree's model follows the store from the start: a new database gets its first section added
+    // without ever being rebuilt. Rebuilding attaches the handlers.
+    RebuildTree();
 }
 
 void TForm1::AttachTreeHandlers()
 {
     SectionTreeView* tree = ui->TreeView1;
     treeHandlers_ = {
-        connect(tree, &QTreeWidget::itemSelectionChanged, this, &TForm1::TreeView1SelectionChanged),
+        connect(tree->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+                &TForm1::TreeView1SelectionChanged),
         connect(tree, &SectionTreeView::editingEnded, this, &TForm1::TreeView1EditingEnd),
-        connect(tree, &QTreeWidget::itemExpanded, this, &TForm1::TreeView1Expanded),
-        connect(tree, &QTreeWidget::itemCollapsed, this, &TForm1::TreeView1Collapsed),
+        connect(tree, &QTreeView::expanded, this, &TForm1::TreeView1Expanded),
+        connect(tree, &QTreeView::collapsed, this, &TForm1::TreeView1Collapsed),
     };
 }
 
@@ -39,61 +41,20 @@ void TForm1::DetachTreeHandlers()
 
 void TForm1::RebuildTree()
 {
+    // With the handlers detached, the saved open states are set without being recorded again.
     DetachTreeHandlers();
-    SectionTreeView* tree = ui->TreeView1;
-    // Forgotten open states cost nothing; clearing the tree with them held would update each of them.
-    tree->collapseAll();
-    tree->clear();
-
-    // Children are gathered first and handed over in one call per parent: item by item, a store
-    // of a hundred thousand sections would make the view relayout on every insertion.
-    const TreeShape shape = ComputeTreeShape(data_.karts);
-    std::vector<QTreeWidgetItem*> nodes;
-    nodes.reserve(shape.nodes.size());
-    std::vector<QList<QTreeWidgetItem*>> children(shape.nodes.size());
-    QList<QTreeWidgetItem*> topLevel;
-    for (const TreeShape::Node& planned : shape.nodes)
-    {
-        const tkart& section = data_.karts[planned.section];
-        QTreeWidgetItem* node = NewSectionNode(section.name, section.id);
-        nodes.push_back(node);
-        if (planned.parent == TreeShape::kTopLevel)
-            topLevel.append(node);
-        else
-            children[static_cast<std::size_t>(planned.parent)].append(node);
-    }
-    for (std::size_t k = 0; k < nodes.size(); ++k)
-        if (!children[k].isEmpty())
-            nodes[k]->addChildren(children[k]);
-    tree->addTopLevelItems(topLevel);
-
-    // With the handlers detached, the order in which states are set makes no difference.
-    for (std::size_t k = 0; k < nodes.size(); ++k)
-        if (shape.nodes[k].expanded)
-            nodes[k]->setExpanded(true);
-
+    ui->TreeView1->ShowStore(data_.karts);
     AttachTreeHandlers();
 }
 
-QTreeWidgetItem* TForm1::SelectedNode() const
+void TForm1::AddSectionNode(std::int32_t parent, const QModelIndex& parentNode)
 {
-    const auto selected = ui->TreeView1->selectedItems();
-    return selected.isEmpty() ? nullptr : selected.constFirst();
-}
-
-void TForm1::AddSectionNode(std::int32_t parent, QTreeWidgetItem* parentNode)
-{
-    const std::int32_t id = AddSection(data_.karts, parent);
-    QTreeWidgetItem* node = NewSectionNode(SectionById(data_.karts, id).name, id);
-    if (!parentNode)
-    {
-        ui->TreeView1->addTopLevelItem(node);
-        return;
-    }
-    parentNode->addChild(node);
+    AddSection(data_.karts, parent);
+    SectionTreeView* tree = ui->TreeView1;
+    tree->sections()->AppendLastSection(parentNode);
     // A new child shows at once: the parent opens, and the open is recorded as if the user made it.
-    if (!parentNode->isExpanded())
-        parentNode->setExpanded(true);
+    if (parentNode.isValid() && !tree->isExpanded(parentNode))
+        tree->expand(parentNode);
 }
 
 void TForm1::ToolButton1Click()
@@ -101,9 +62,9 @@ void TForm1::ToolButton1Click()
     // A node whose data names no section (damaged store) has no parent to read: add at the top level.
     const std::int32_t selectedId = SelectedSectionId();
     if (selectedId == 0)
-        AddSectionNode(0, nullptr);
+        AddSectionNode(0, {});
     else
-        AddSectionNode(SectionById(data_.karts, selectedId).parent, SelectedNode()->parent());
+        AddSectionNode(SectionById(data_.karts, selectedId).parent, ui->TreeView1->SelectedNode().parent());
     MarkModified();
 }
 
@@ -111,9 +72,9 @@ void TForm1::ToolButton2Click()
 {
     const std::int32_t selectedId = SelectedSectionId();
     if (selectedId == 0)
-        AddSectionNode(0, nullptr);
+        AddSectionNode(0, {});
     else
-        AddSectionNode(selectedId, SelectedNode());
+        AddSectionNode(selectedId, ui->TreeView1->SelectedNode());
     MarkModified();
 }
 
@@ -121,9 +82,9 @@ void TForm1::ToolButton8Click()
 {
     // A label still being edited is stored first, while its node's id still names its section.
     ui->TreeView1->CommitOpenEdit();
-    const QTreeWidgetItem* selected = SelectedNode();
+    const QModelIndex selected = ui->TreeView1->SelectedNode();
     const std::int32_t selectedId = SelectedSectionId();
-    if (!selected || selected->childCount() > 0 || selectedId == 0)
+    if (!selected.isValid() || ui->TreeView1->model()->hasChildren(selected) || selectedId == 0)
         return;
 
     QMessageBox question(QMessageBox::Question, Messages::ConfirmationCaption(), Messages::ConfirmDeleteRecord(),
@@ -141,27 +102,24 @@ void TForm1::ToolButton9Click()
     MarkModified();
 }
 
-void TForm1::TreeView1EditingEnd(QTreeWidgetItem* node)
+void TForm1::TreeView1EditingEnd(const QModelIndex& node)
 {
-    const std::int32_t id = NodeId(node);
-    if (!IsSectionId(data_.karts, id))
-        return;
-    RenameSection(data_.karts, id, node->text(0).toStdString());
-    // The store drops line breaks; the label shows what was stored.
-    node->setText(0, QString::fromStdString(SectionById(data_.karts, id).name));
-    MarkModified();
+    // The label's text reached the store through the tree's model; even a cancelled edit marks the
+    // database modified, as a committed one that kept the name does.
+    if (IsSectionId(data_.karts, node.data(Qt::UserRole).toInt()))
+        MarkModified();
 }
 
-void TForm1::TreeView1Expanded(QTreeWidgetItem* node)
+void TForm1::TreeView1Expanded(const QModelIndex& node)
 {
-    const std::int32_t id = NodeId(node);
+    const std::int32_t id = node.data(Qt::UserRole).toInt();
     if (IsSectionId(data_.karts, id))
         SetSectionExpanded(data_.karts, id, true);
 }
 
-void TForm1::TreeView1Collapsed(QTreeWidgetItem* node)
+void TForm1::TreeView1Collapsed(const QModelIndex& node)
 {
-    const std::int32_t id = NodeId(node);
+    const std::int32_t id = node.data(Qt::UserRole).toInt();
     if (IsSectionId(data_.karts, id))
         SetSectionExpanded(data_.karts, id, false);
 }

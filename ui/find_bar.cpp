@@ -1,6 +1,7 @@
 #include "find_bar.h"
 
 #include "messages.h"
+#include "section_tree_model.h"
 #include "section_tree_view.h"
 #include "ui_find_bar.h"
 
@@ -10,27 +11,9 @@
 #include <QMenu>
 #include <QTableWidget>
 #include <QToolBar>
-#include <QTreeWidget>
-#include <QTreeWidgetItemIterator>
-
-namespace {
-QTreeWidgetItem* NodeOf(QTreeWidget* tree, std::int32_t id)
-{
-    for (QTreeWidgetItemIterator it(tree); *it; ++it)
-        if ((*it)->data(0, Qt::UserRole).toInt() == id)
-            return *it;
-    return nullptr;
-}
-
-std::int32_t SelectedId(const QTreeWidget* tree)
-{
-    const QList<QTreeWidgetItem*> selected = tree->selectedItems();
-    return selected.isEmpty() ? 0 : selected.first()->data(0, Qt::UserRole).toInt();
-}
-} // namespace
 
 FindBar::FindBar(const tkarts& karts, SectionTreeView* tree, QTableWidget* grid, QWidget* parent)
-    : QWidget(parent), ui(std::make_unique<Ui::FindBar>()), finder_(karts, tree), tree_(tree), grid_(grid)
+    : QWidget(parent), ui(std::make_unique<Ui::FindBar>()), finder_(karts, tree->sections()), tree_(tree), grid_(grid)
 {
     ui->setupUi(this);
     ui->FindEdit->setPlaceholderText(Messages::FindPlaceholder());
@@ -47,7 +30,7 @@ FindBar::FindBar(const tkarts& karts, SectionTreeView* tree, QTableWidget* grid,
     connect(&search_, &QFutureWatcher<FindResult>::finished, this, &FindBar::ShowResults);
     // A label is stored when its editor closes, by then perhaps with another section selected.
     connect(tree, &SectionTreeView::editingEnded, this,
-            [this](QTreeWidgetItem* node) { SectionChanged(node->data(0, Qt::UserRole).toInt()); });
+            [this](const QModelIndex& node) { SectionChanged(node.data(Qt::UserRole).toInt()); });
 }
 
 // The finder, a member, waits for the search still running before it goes.
@@ -100,7 +83,7 @@ void FindBar::Search()
     matchesStale_ = false;
     searching_ = true;
     // The watcher follows the newest search only: the results of an older keystroke never show.
-    search_.setFuture(finder_.Find(ui->FindEdit->text(), ui->HiddenCheck->isChecked(), SelectedId(tree_)));
+    search_.setFuture(finder_.Find(ui->FindEdit->text(), ui->HiddenCheck->isChecked(), tree_->SelectedNodeId()));
 }
 
 void FindBar::ShowResults()
@@ -156,14 +139,14 @@ void FindBar::Show(std::size_t index, const QString& note)
     current_ = index;
     ui->CountLabel->setText(Messages::FindPosition(index + 1, matches_.size()));
     ui->NoteLabel->setText(note);
-    QTreeWidgetItem* node = NodeOf(tree_, matches_[index]);
-    if (!node)
+    const QModelIndex node = tree_->sections()->NodeOfId(matches_[index]);
+    if (!node.isValid())
         return;
     // Expanding only opens the way to the section; like a user's expand, it marks nothing modified.
-    for (QTreeWidgetItem* parent = node->parent(); parent; parent = parent->parent())
-        parent->setExpanded(true);
-    tree_->setCurrentItem(node);
-    tree_->scrollToItem(node);
+    for (QModelIndex parent = node.parent(); parent.isValid(); parent = parent.parent())
+        tree_->expand(parent);
+    tree_->setCurrentIndex(node);
+    tree_->scrollTo(node);
     const int row = finder_.MatchingRow(matches_[index], ui->FindEdit->text(), ui->HiddenCheck->isChecked());
     if (row >= 0 && row < grid_->rowCount())
         grid_->setCurrentCell(row, 0);

@@ -10,7 +10,6 @@
 class QMainWindow;
 class QMenu;
 class QTableWidget;
-class QTreeWidget;
 class SectionTreeView;
 
 namespace Ui {
@@ -56,7 +55,7 @@ private:
 
     std::unique_ptr<Ui::FindBar> ui;
     SectionFinder finder_;
-    QTreeWidget* tree_;
+    SectionTreeView* tree_;
     QTableWidget* grid_;
     QFutureWatcher<FindResult> search_;
     bool searching_ = false; // the results of the text in the box are not shown yet

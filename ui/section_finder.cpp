@@ -1,7 +1,7 @@
 #include "section_finder.h"
 
-#include <QTreeWidget>
-#include <QTreeWidgetItemIterator>
+#include "section_tree_model.h"
+
 #include <QtConcurrent/QtConcurrentRun>
 #include <atomic>
 #include <mutex>
@@ -68,7 +68,7 @@ QString Folded(const std::string& text)
 }
 } // namespace
 
-SectionFinder::SectionFinder(const tkarts& karts, const QTreeWidget* tree)
+SectionFinder::SectionFinder(const tkarts& karts, const SectionTreeModel* tree)
     : karts_(karts), tree_(tree), worker_(std::make_shared<Worker>())
 {
     pool_.setMaxThreadCount(1);
@@ -91,10 +91,7 @@ SectionFinder::Changes SectionFinder::TakeChanges()
     if (shapeChanged_)
     {
         // Sections came or went, and ids after a deleted one moved: everything is copied once.
-        Changes::WholeStore whole{{}, karts_};
-        whole.treeOrder.reserve(karts_.size());
-        for (QTreeWidgetItemIterator it(const_cast<QTreeWidget*>(tree_)); *it; ++it)
-            whole.treeOrder.push_back((*it)->data(0, Qt::UserRole).toInt());
+        Changes::WholeStore whole{tree_->IdsInTreeOrder(), karts_};
         changes.whole = std::move(whole);
         knownSize_ = karts_.size();
         shapeChanged_ = false;

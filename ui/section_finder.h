@@ -9,7 +9,7 @@
 #include <memory>
 #include <set>
 
-class QTreeWidget;
+class SectionTreeModel;
 
 // Finds sections by text, ignoring case (Unicode case folding, so Cyrillic too), in the order the
 // tree shows them. The scan runs on a worker thread over the finder's own folded copies, so a
@@ -20,7 +20,7 @@ class QTreeWidget;
 class SectionFinder
 {
 public:
-    SectionFinder(const tkarts& karts, const QTreeWidget* tree);
+    SectionFinder(const tkarts& karts, const SectionTreeModel* tree);
     ~SectionFinder();
 
     // Section `id` (0: none) changed; a new number of sections means the store's shape changed.
@@ -38,7 +38,7 @@ private:
     Changes TakeChanges();
 
     const tkarts& karts_;
-    const QTreeWidget* tree_;
+    const SectionTreeModel* tree_;
     std::size_t knownSize_ = 0;
     bool shapeChanged_ = true; // nothing is copied yet
     std::set<std::int32_t> changed_;

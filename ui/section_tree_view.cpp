@@ -1,6 +1,7 @@
 #include "section_tree_view.h"
 
 #include "readable_selection.h"
+#include "section_tree_model.h"
 #include "tool_tip_text.h"
 
 #include <QApplication>
@@ -27,8 +28,9 @@ public:
 };
 } // namespace
 
-SectionTreeView::SectionTreeView(QWidget* parent) : QTreeWidget(parent)
+SectionTreeView::SectionTreeView(QWidget* parent) : QTreeView(parent), sections_(new SectionTreeModel(this))
 {
+    setModel(sections_);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setSortingEnabled(false);
     setHeaderHidden(true);
@@ -42,36 +44,56 @@ SectionTreeView::SectionTreeView(QWidget* parent) : QTreeWidget(parent)
     setPalette(WithReadableSelection(colours));
 }
 
+void SectionTreeView::ShowStore(tkarts& karts)
+{
+    // The reset forgets every open state at once; opening the saved ones before the next layout
+    // only notes them, so their order costs nothing.
+    sections_->ShowStore(karts);
+    for (const QModelIndex& node : sections_->SavedOpenNodes())
+        expand(node);
+}
+
+QModelIndex SectionTreeView::SelectedNode() const
+{
+    const QModelIndexList selected = selectionModel()->selectedIndexes();
+    return selected.isEmpty() ? QModelIndex() : selected.constFirst();
+}
+
+std::int32_t SectionTreeView::SelectedNodeId() const
+{
+    return SelectedNode().data(Qt::UserRole).toInt();
+}
+
 bool SectionTreeView::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event)
 {
-    const bool started = QTreeWidget::edit(index, trigger, event);
-    // The current item may already be another one when the editor closes.
+    const bool started = QTreeView::edit(index, trigger, event);
+    // The current node may already be another one when the editor closes.
     if (started)
-        editedItem_ = itemFromIndex(index);
+        editedNode_ = index;
     return started;
 }
 
 void SectionTreeView::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint)
 {
-    QTreeWidget::closeEditor(editor, hint);
-    QTreeWidgetItem* item = editedItem_;
-    editedItem_ = nullptr;
-    if (item)
-        emit editingEnded(item);
+    QTreeView::closeEditor(editor, hint);
+    const QModelIndex node = editedNode_;
+    editedNode_ = QPersistentModelIndex();
+    if (node.isValid())
+        emit editingEnded(node);
 }
 
 void SectionTreeView::reset()
 {
-    // Clearing the tree drops an open editor with its item; nothing is left to report.
-    editedItem_ = nullptr;
-    QTreeWidget::reset();
+    // Showing the store anew drops an open editor with its node; nothing is left to report.
+    editedNode_ = QPersistentModelIndex();
+    QTreeView::reset();
 }
 
 void SectionTreeView::CommitOpenEdit()
 {
-    if (!editedItem_)
+    if (!editedNode_.isValid())
         return;
-    if (QWidget* editor = indexWidget(indexFromItem(editedItem_)))
+    if (QWidget* editor = indexWidget(editedNode_))
     {
         commitData(editor);
         closeEditor(editor, QAbstractItemDelegate::NoHint);
@@ -100,8 +122,8 @@ void SectionTreeView::keyboardSearch(const QString& search)
 
 QModelIndex SectionTreeView::FirstRowStartingWith(const QString& prefix, const QModelIndex& from)
 {
-    const auto startsWithPrefix = [&prefix](const QModelIndex& row) {
-        return row.data().toString().startsWith(prefix, Qt::CaseInsensitive);
+    const auto startsWithPrefix = [this, &prefix](const QModelIndex& row) {
+        return sections_->LabelStartsWith(row, prefix);
     };
     // indexBelow walks the rows the view has laid out, in order: each step costs the same whatever the depth.
     for (QModelIndex row = from; row.isValid(); row = indexBelow(row))
@@ -127,18 +149,5 @@ bool SectionTreeView::viewportEvent(QEvent* event)
             QToolTip::hideText();
         return true;
     }
-    return QTreeWidget::viewportEvent(event);
-}
-
-QTreeWidgetItem* NewSectionNode(const std::string& name, std::int32_t id)
-{
-    auto* node = new QTreeWidgetItem(QStringList{QString::fromStdString(name)});
-    node->setData(0, Qt::UserRole, id);
-    node->setFlags(node->flags() | Qt::ItemIsEditable);
-    return node;
-}
-
-std::int32_t NodeId(const QTreeWidgetItem* node)
-{
-    return node->data(0, Qt::UserRole).toInt();
+    return QTreeView::viewportEvent(event);
 }

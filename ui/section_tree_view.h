@@ -1,21 +1,32 @@
 #pragma once
 
+#include "store.h"
+
 #include <QElapsedTimer>
-#include <QTreeWidget>
-#include <cstdint>
-#include <string>
+#include <QTreeView>
+
+class SectionTreeModel;
 
 // The section tree: one selected node, never sorted, labels edited in place, and the selection
 // still highlighted when the focus is elsewhere. Reports the end of every in-place label edit,
-// committed or cancelled, with the item that was being edited.
-class SectionTreeView : public QTreeWidget
+// committed or cancelled, with the node that was being edited.
+class SectionTreeView : public QTreeView
 {
     Q_OBJECT
 
 public:
     explicit SectionTreeView(QWidget* parent = nullptr);
 
-    // Puts the text of a label editor still open into its item and closes the editor.
+    SectionTreeModel* sections() const { return sections_; }
+    // Shows the store's sections anew, each node open as the store saved it. The opens are reported
+    // through `expanded` like a user's; whoever records them detaches first.
+    void ShowStore(tkarts& karts);
+    // The selected node, or an invalid index.
+    QModelIndex SelectedNode() const;
+    // The id the selected node shows, or 0 when none is selected.
+    std::int32_t SelectedNodeId() const;
+
+    // Puts the text of a label editor still open into the store and closes the editor.
     void CommitOpenEdit();
 
     void reset() override;
@@ -24,7 +35,7 @@ public:
     void keyboardSearch(const QString& search) override;
 
 signals:
-    void editingEnded(QTreeWidgetItem* item);
+    void editingEnded(const QModelIndex& node);
 
 protected:
     bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
@@ -35,11 +46,8 @@ private:
     // The first shown row from `from` on, wrapping round at the end, whose label starts with `prefix`.
     QModelIndex FirstRowStartingWith(const QString& prefix, const QModelIndex& from);
 
-    QTreeWidgetItem* editedItem_ = nullptr;
+    SectionTreeModel* sections_;
+    QPersistentModelIndex editedNode_;
     QString typed_;
     QElapsedTimer sinceLastKey_;
 };
-
-// A node showing a section: its name as text, its id as data.
-QTreeWidgetItem* NewSectionNode(const std::string& name, std::int32_t id);
-std::int32_t NodeId(const QTreeWidgetItem* node);

@@ -2,6 +2,7 @@
 
 #include "card_grid.h"
 #include "notes_memo.h"
+#include "section_tree_view.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -9,7 +10,6 @@
 #include <QTabWidget>
 #include <QToolBar>
 #include <QToolButton>
-#include <QTreeWidget>
 
 // The window's controls named by what they do for the user; the designer names stay in one place.
 namespace Role {
@@ -18,9 +18,9 @@ template <typename T> T* Named(const QWidget& window, const char* designerName)
     return window.findChild<T*>(QString::fromLatin1(designerName));
 }
 
-inline QTreeWidget* SectionTree(const QWidget& form)
+inline SectionTreeView* SectionTree(const QWidget& form)
 {
-    return Named<QTreeWidget>(form, "TreeView1");
+    return Named<SectionTreeView>(form, "TreeView1");
 }
 inline QToolBar* TreeToolBar(const QWidget& form)
 {

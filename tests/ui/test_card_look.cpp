@@ -186,7 +186,7 @@ private slots:
 
         steps(fixture, panel);
         QCOMPARE(fixture.data().karts.size(), std::size_t{3});
-        QVERIFY(panel.tree->selectedItems().isEmpty());
+        QVERIFY(SelectedNodes(panel.tree).isEmpty());
         QCOMPARE(panel.grid->columnCount(), 3);
         QCOMPARE(panel.grid->CellText(hiddenRow, 1), hiddenValue);
         QVERIFY(panel.grid->CellConcealed(hiddenRow, 1));

@@ -6,11 +6,11 @@
 #include "controls_by_role.h"
 #include "form_fixture.h"
 #include "notes_memo.h"
+#include "tree_nodes.h"
 
 #include <QLabel>
 #include <QMessageBox>
 #include <QToolButton>
-#include <QTreeWidget>
 
 inline tzapkart Field(const char* name, const char* value, std::uint8_t attr)
 {
@@ -40,7 +40,7 @@ inline tkarts SampleKarts()
 struct CardPanel
 {
     CardGrid* grid;
-    QTreeWidget* tree;
+    SectionTreeView* tree;
     NotesMemo* memo;
     QToolButton* copy;
     QToolButton* edit;
@@ -61,23 +61,19 @@ inline CardPanel FindCardPanel(FormFixture& fixture)
     return panel;
 }
 
-inline QTreeWidgetItem* FindSectionNode(QTreeWidget* tree, int id)
+inline QModelIndex FindSectionNode(const SectionTreeView* tree, int id)
 {
-    for (QTreeWidgetItemIterator it(tree); *it; ++it)
-        if ((*it)->data(0, Qt::UserRole).toInt() == id)
-            return *it;
-    return nullptr;
+    return FirstNodeWith(tree, id, Qt::UserRole);
 }
 
 // Clicks the tree node of section `id`, as a user selecting it.
 inline void ClickSection(const CardPanel& panel, int id)
 {
-    QTreeWidgetItem* node = FindSectionNode(panel.tree, id);
-    QVERIFY2(node, "no tree node for that section");
-    panel.tree->scrollToItem(node);
-    QTest::mouseClick(panel.tree->viewport(), Qt::LeftButton, Qt::NoModifier,
-                      panel.tree->visualItemRect(node).center());
-    QVERIFY(node->isSelected());
+    const QModelIndex node = FindSectionNode(panel.tree, id);
+    QVERIFY2(node.isValid(), "no tree node for that section");
+    panel.tree->scrollTo(node);
+    QTest::mouseClick(panel.tree->viewport(), Qt::LeftButton, Qt::NoModifier, panel.tree->visualRect(node).center());
+    QVERIFY(panel.tree->selectionModel()->isSelected(node));
 }
 
 inline QPoint CellCenter(const CardGrid* grid, int row, int column)

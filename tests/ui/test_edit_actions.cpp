@@ -1,11 +1,11 @@
 #include "form_fixture.h"
+#include "section_tree_view.h"
 
 #include <QAction>
 #include <QClipboard>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QStatusBar>
-#include <QTreeWidget>
 
 namespace {
 // Enabled state of cut, copy, paste, select all, undo, delete, in this order.
@@ -96,7 +96,7 @@ private slots:
         QFETCH(Enabled, enabled);
         QWidget* target = control == "line"   ? static_cast<QWidget*>(line_)
                           : control == "memo" ? static_cast<QWidget*>(memo_)
-                                              : fixture_.find<QTreeWidget>("TreeView1");
+                                              : fixture_.find<SectionTreeView>("TreeView1");
         Focus(target);
         TypeText(target, typed);
         if (selectAll)
@@ -183,7 +183,7 @@ private slots:
     {
         QFETCH(int, key);
         QFETCH(int, modifiers);
-        auto* tree = fixture_.find<QTreeWidget>("TreeView1");
+        auto* tree = fixture_.find<SectionTreeView>("TreeView1");
         QApplication::clipboard()->setText(QStringLiteral("x"));
         Focus(tree);
         KeyCounter counter(key);

@@ -1,5 +1,6 @@
 #include "find_bar.h"
 #include "messages.h"
+#include "section_tree_model.h"
 #include "test_card_support.h"
 #include "test_tree_outline.h"
 
@@ -54,8 +55,8 @@ FindPanel OpenFindBar(FormFixture& fixture)
 
 std::int32_t SelectedId(const CardPanel& panel)
 {
-    const QList<QTreeWidgetItem*> selected = panel.tree->selectedItems();
-    return selected.isEmpty() ? 0 : selected.first()->data(0, Qt::UserRole).toInt();
+    const QModelIndexList selected = SelectedNodes(panel.tree);
+    return selected.isEmpty() ? 0 : selected.first().data(Qt::UserRole).toInt();
 }
 
 // The window on FindKarts with the find bar open, its text box focused.
@@ -148,7 +149,7 @@ private slots:
         FormFixture fixture;
         fixture.WriteDatabase(FindKarts());
         fixture.Start();
-        SectionFinder finder(fixture.data().karts, fixture.find<QTreeWidget>("TreeView1"));
+        SectionFinder finder(fixture.data().karts, TreeOf(fixture)->sections());
         Matches found;
         for (const std::int32_t id : finder.Find(text, inHidden, 0).result().matches)
             found.append({id, finder.MatchingRow(id, text, inHidden)});
@@ -202,7 +203,7 @@ private slots:
             QCOMPARE(bar.note->text(), step.note);
         }
         // The subsection was reached by opening its parent, which marks nothing modified.
-        QVERIFY(FindSectionNode(card.tree, 2)->isExpanded());
+        QVERIFY(card.tree->isExpanded(FindSectionNode(card.tree, 2)));
         QVERIFY(!fixture.data().modified);
 
         QTest::keyClick(bar.edit, Qt::Key_Escape);

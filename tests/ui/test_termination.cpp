@@ -1,8 +1,8 @@
 #include "close_for_termination.h"
 #include "form_fixture.h"
+#include "section_tree_view.h"
 
 #include <QToolButton>
-#include <QTreeWidget>
 
 namespace {
 // A database of one section, opened, with a second section added and not yet saved.
@@ -28,8 +28,8 @@ private slots:
         FormFixture fixture;
         TForm1& form = StartWithAnUnsavedSection(fixture);
         QCOMPARE(fixture.data().karts.size(), std::size_t{2});
-        auto* tree = fixture.find<QTreeWidget>("TreeView1");
-        tree->setCurrentItem(tree->topLevelItem(0));
+        auto* tree = fixture.find<SectionTreeView>("TreeView1");
+        tree->setCurrentIndex(tree->model()->index(0, 0));
 
         bool questionWasOpen = false;
         AnswerNextModal([&](QWidget*) {

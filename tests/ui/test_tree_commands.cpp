@@ -27,7 +27,7 @@ TForm1& StartOn(FormFixture& fixture, const tkarts& store)
 void SelectNamed(FormFixture& fixture, const QString& name)
 {
     if (!name.isEmpty())
-        TreeOf(fixture)->setCurrentItem(NodeNamed(TreeOf(fixture), name));
+        TreeOf(fixture)->setCurrentIndex(NodeNamed(TreeOf(fixture), name));
 }
 
 const tkarts kFamily = MakeSections({{1, 0, "A", 1}, {2, 1, "B"}, {3, 1, "C"}, {4, 0, "D"}});
@@ -101,7 +101,7 @@ private slots:
         StartOn(fixture, store);
         SectionTreeView* tree = TreeOf(fixture);
         SelectNamed(fixture, selected);
-        const auto selectionBefore = tree->selectedItems();
+        const QModelIndexList selectionBefore = SelectedNodes(tree);
 
         fixture.find<QToolButton>(button.toLatin1().constData())->click();
 
@@ -112,7 +112,7 @@ private slots:
         QCOMPARE(added.name, std::string("Новый"));
         QCOMPARE(added.fields, std::vector<tzapkart>(1));
         QCOMPARE(ExpandedFlags(fixture.data().karts), expandedFlags);
-        QCOMPARE(tree->selectedItems(), selectionBefore);
+        QCOMPARE(SelectedNodes(tree), selectionBefore);
         QVERIFY2(!tree->findChild<QLineEdit*>(), "a label editor is open");
         QVERIFY(ShowsModified(fixture));
     }
@@ -154,7 +154,7 @@ private slots:
         StartOn(fixture, MakeSections({{1, 0, "Only"}}));
         SelectNamed(fixture, QStringLiteral("Only"));
         QVERIFY(ClickAnswering(ButtonOf(fixture, "ToolButton8"), QMessageBox::Yes));
-        QCOMPARE(TreeOf(fixture)->topLevelItemCount(), 0);
+        QCOMPARE(TreeOf(fixture)->model()->rowCount(), 0);
         QVERIFY(fixture.data().karts.empty());
         QVERIFY(ShowsModified(fixture));
 

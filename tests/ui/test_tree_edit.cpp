@@ -12,7 +12,7 @@ QLineEdit* OpenLabelEditor(FormFixture& fixture, const QString& name)
 {
     SectionTreeView* tree = TreeOf(fixture);
     tree->setFocus();
-    tree->setCurrentItem(NodeNamed(tree, name));
+    tree->setCurrentIndex(NodeNamed(tree, name));
     QTest::keyClick(tree, Qt::Key_F2);
     return qobject_cast<QLineEdit*>(QApplication::focusWidget());
 }

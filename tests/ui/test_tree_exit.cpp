@@ -17,7 +17,7 @@ void ExpandByKeyboard(FormFixture& fixture, const QString& name)
 {
     SectionTreeView* tree = TreeOf(fixture);
     tree->setFocus();
-    tree->setCurrentItem(NodeNamed(tree, name));
+    tree->setCurrentIndex(NodeNamed(tree, name));
     QTest::keyClick(tree, Qt::Key_Right);
 }
 } // namespace

@@ -3,6 +3,7 @@
 // Shared by the section tree tests: stores written in one line, and the tree read back as text.
 #include "form_fixture.h"
 #include "section_tree_view.h"
+#include "tree_nodes.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -37,25 +38,27 @@ inline tkarts MakeSections(std::initializer_list<SectionRow> rows)
 }
 
 // Top to bottom: "name:data", "+" when expanded, children in parentheses, e.g. "A:1+(B:2) C:3".
-inline QString NodeOutline(const QTreeWidgetItem* node)
+// The children of `parent` (invalid: the top level) outlined, separated by spaces.
+inline QString ChildrenOutline(const QTreeView* tree, const QModelIndex& parent)
 {
-    QString text = node->text(0) + QLatin1Char(':') + QString::number(NodeId(node));
-    if (node->isExpanded())
-        text += QLatin1Char('+');
-    if (node->childCount() == 0)
-        return text;
+    const QAbstractItemModel* model = tree->model();
     QStringList children;
-    for (int k = 0; k < node->childCount(); ++k)
-        children << NodeOutline(node->child(k));
-    return text + QLatin1Char('(') + children.join(QLatin1Char(' ')) + QLatin1Char(')');
+    for (int row = 0; row < model->rowCount(parent); ++row)
+    {
+        const QModelIndex node = model->index(row, 0, parent);
+        QString text = node.data().toString() + QLatin1Char(':') + QString::number(node.data(Qt::UserRole).toInt());
+        if (tree->isExpanded(node))
+            text += QLatin1Char('+');
+        if (model->rowCount(node) > 0)
+            text += QLatin1Char('(') + ChildrenOutline(tree, node) + QLatin1Char(')');
+        children << text;
+    }
+    return children.join(QLatin1Char(' '));
 }
 
-inline QString TreeOutline(const QTreeWidget* tree)
+inline QString TreeOutline(const QTreeView* tree)
 {
-    QStringList nodes;
-    for (int k = 0; k < tree->topLevelItemCount(); ++k)
-        nodes << NodeOutline(tree->topLevelItem(k));
-    return nodes.join(QLatin1Char(' '));
+    return ChildrenOutline(tree, {});
 }
 
 inline SectionTreeView* TreeOf(FormFixture& fixture)
@@ -73,11 +76,10 @@ inline bool ShowsModified(FormFixture& fixture)
     return fixture.find<QLabel>("StatusPanel0")->text() == QStringLiteral("*");
 }
 
-// The first node top to bottom with this text, or null.
-inline QTreeWidgetItem* NodeNamed(QTreeWidget* tree, const QString& text)
+// The first node top to bottom with this text, or an invalid index.
+inline QModelIndex NodeNamed(const QTreeView* tree, const QString& text)
 {
-    const auto found = tree->findItems(text, Qt::MatchExactly | Qt::MatchRecursive);
-    return found.isEmpty() ? nullptr : found.constFirst();
+    return FirstNodeWith(tree, text);
 }
 
 // Clicks `button`; a message box it opens is answered with `answer`. Returns whether one opened.

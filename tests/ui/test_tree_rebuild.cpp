@@ -23,17 +23,18 @@ QString StoreOutline(const tkarts& karts, std::int32_t parent)
 }
 
 // Every leaf node, top to bottom.
-void CollectLeaves(QTreeWidgetItem* node, QList<QTreeWidgetItem*>& leaves)
+QModelIndexList Leaves(const SectionTreeView* tree)
 {
-    if (node->childCount() == 0)
-        leaves << node;
-    for (int k = 0; k < node->childCount(); ++k)
-        CollectLeaves(node->child(k), leaves);
+    QModelIndexList leaves;
+    for (const QModelIndex& node : AllNodes(tree))
+        if (tree->model()->rowCount(node) == 0)
+            leaves << node;
+    return leaves;
 }
 
-void DeleteNode(FormFixture& fixture, QTreeWidgetItem* node)
+void DeleteNode(FormFixture& fixture, const QModelIndex& node)
 {
-    TreeOf(fixture)->setCurrentItem(node);
+    TreeOf(fixture)->setCurrentIndex(node);
     QVERIFY(ClickAnswering(ButtonOf(fixture, "ToolButton8"), QMessageBox::Yes));
 }
 } // namespace
@@ -77,7 +78,7 @@ private slots:
         SectionTreeView* tree = TreeOf(fixture);
 
         QCOMPARE(TreeOutline(tree), outline);
-        QVERIFY(tree->selectedItems().isEmpty());
+        QVERIFY(SelectedNodes(tree).isEmpty());
         QCOMPARE(fixture.data().karts, store);
         QVERIFY(!fixture.data().modified);
 
@@ -99,7 +100,7 @@ private slots:
         const tkarts expected = MakeSections({{1, 0, "A", 1}, {2, 0, "C", 1}, {3, 2, "D", 1}, {4, 3, "E"}});
         QCOMPARE(fixture.data().karts, expected);
         QCOMPARE(TreeOutline(tree), QStringLiteral("A:1 C:2+(D:3+(E:4))"));
-        QVERIFY(tree->selectedItems().isEmpty());
+        QVERIFY(SelectedNodes(tree).isEmpty());
         QVERIFY(ShowsModified(fixture));
 
         fixture.Close();
@@ -129,13 +130,11 @@ private slots:
 
         for (int round = 0; round < 12; ++round)
         {
-            QList<QTreeWidgetItem*> leaves;
-            for (int k = 0; k < tree->topLevelItemCount(); ++k)
-                CollectLeaves(tree->topLevelItem(k), leaves);
+            const QModelIndexList leaves = Leaves(tree);
             DeleteNode(fixture, leaves[static_cast<qsizetype>(random() % static_cast<unsigned>(leaves.size()))]);
             QCOMPARE(fixture.data().karts.size(), store.size() - static_cast<std::size_t>(round) - 1);
             QCOMPARE(TreeOutline(tree), StoreOutline(fixture.data().karts, 0));
-            QVERIFY(tree->selectedItems().isEmpty());
+            QVERIFY(SelectedNodes(tree).isEmpty());
         }
 
         const QString before = TreeOutline(tree);

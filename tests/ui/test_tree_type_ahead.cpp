@@ -1,4 +1,5 @@
 #include "section_tree_view.h"
+#include "tree_nodes.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -6,16 +7,22 @@
 
 namespace {
 // Alpha, beta (open, with Bravo under it), Charlie, Delta (closed, with Echo under it), Альфа, альт.
-void Fill(SectionTreeView& tree)
+tkarts TypeAheadStore()
 {
-    std::int32_t id = 0;
-    const auto add = [&id](const char* name) { return NewSectionNode(name, ++id); };
-    QTreeWidgetItem* beta = add("beta");
-    beta->addChild(add("Bravo"));
-    QTreeWidgetItem* delta = add("Delta");
-    delta->addChild(add("Echo"));
-    tree.addTopLevelItems({add("Alpha"), beta, add("Charlie"), delta, add("Альфа"), add("альт")});
-    beta->setExpanded(true);
+    tkarts karts;
+    const auto add = [&karts](const char* name, std::int32_t parent, bool open = false) {
+        const std::int32_t id = AddSection(karts, parent);
+        karts.back().name = name;
+        karts.back().expanded = open ? 1 : 0;
+        return id;
+    };
+    add("Alpha", 0);
+    add("Bravo", add("beta", 0, true));
+    add("Charlie", 0);
+    add("Echo", add("Delta", 0));
+    add("Альфа", 0);
+    add("альт", 0);
+    return karts;
 }
 
 // Key presses carrying the letters (QTest's own typing knows only ASCII).
@@ -28,10 +35,9 @@ void Type(QWidget* widget, const QString& letters)
     }
 }
 
-QTreeWidgetItem* Named(SectionTreeView& tree, const QString& name)
+QModelIndex Named(const SectionTreeView& tree, const QString& name)
 {
-    const QList<QTreeWidgetItem*> found = tree.findItems(name, Qt::MatchExactly | Qt::MatchRecursive);
-    return found.isEmpty() ? nullptr : found.constFirst();
+    return FirstNodeWith(&tree, name);
 }
 } // namespace
 
@@ -62,10 +68,12 @@ private slots:
         QFETCH(QString, current);
         QFETCH(QStringList, bursts);
         QFETCH(QString, selected);
+        tkarts store = TypeAheadStore();
         SectionTreeView tree;
-        Fill(tree);
+        tree.ShowStore(store);
+        QCOMPARE(tree.model()->rowCount(), 6);
         tree.show();
-        tree.setCurrentItem(Named(tree, current));
+        tree.setCurrentIndex(Named(tree, current));
         for (const QString& burst : bursts)
         {
             QApplication::setKeyboardInputInterval(60'000);
@@ -74,9 +82,9 @@ private slots:
             QApplication::setKeyboardInputInterval(0);
             QTest::qWait(5);
         }
-        QVERIFY(tree.currentItem());
-        QCOMPARE(tree.currentItem()->text(0), selected);
-        QCOMPARE(tree.selectedItems(), QList<QTreeWidgetItem*>{tree.currentItem()});
+        QVERIFY(tree.currentIndex().isValid());
+        QCOMPARE(tree.currentIndex().data().toString(), selected);
+        QCOMPARE(SelectedNodes(&tree), QModelIndexList{tree.currentIndex()});
     }
 };
 

@@ -7,6 +7,7 @@
 #include "form_fixture.h"
 #include "readable_selection.h"
 #include "tool_tip_text.h"
+#include "tree_nodes.h"
 
 #include <QAction>
 #include <QHeaderView>
@@ -153,8 +154,8 @@ private slots:
     {
         TForm1& form = fixture_.form();
         form.resize(240, 400);
-        QTreeWidget* tree = Role::SectionTree(form);
-        tree->setCurrentItem(tree->topLevelItem(0));
+        SectionTreeView* tree = Role::SectionTree(form);
+        tree->setCurrentIndex(tree->model()->index(0, 0));
         ::CardGrid* grid = Role::CardGrid(form);
         QCOMPARE(grid->CellText(0, kNameColumn), QStringLiteral("сг"));
         // A tall row makes a cell drawn at its top stand out from one drawn in its middle.
@@ -223,13 +224,12 @@ private slots:
 
     void treeRowsAreUniformAnd18High()
     {
-        QTreeWidget* tree = Role::SectionTree(fixture_.form());
+        SectionTreeView* tree = Role::SectionTree(fixture_.form());
         QVERIFY(tree->uniformRowHeights());
-        QTreeWidgetItemIterator it(tree);
-        int rows = 0;
-        for (; *it; ++it, ++rows)
-            QCOMPARE(tree->visualItemRect(*it).height(), 18);
-        QCOMPARE(rows, 3);
+        const QModelIndexList rows = AllNodes(tree);
+        for (const QModelIndex& row : rows)
+            QCOMPARE(tree->visualRect(row).height(), 18);
+        QCOMPARE(rows.size(), 3);
     }
 
     void toolTipsAreCappedAndWrapped_data()
