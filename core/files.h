@@ -50,6 +50,9 @@ bool IsRegularFile(const std::string& path);
 //   one that a save in progress still holds is left alone.
 void ReplaceFileAtomically(const std::string& path, std::string_view bytes, const char* what);
 
+// Writes the file's data still in the system's cache to the disk; false, with errno set, when that fails.
+bool FlushFile(const std::string& path);
+
 // Gives the file at `from` the name `to` in the same folder, flushing the file first and the folder after,
 // so the new name survives a power cut. False, with errno set, when a step fails; `from` then stays.
 bool MoveFileDurably(const std::string& from, const std::string& to);

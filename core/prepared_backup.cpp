@@ -35,8 +35,9 @@ void PreparedBackup::Build(const DatabasePath& db)
         // Read while it is compressed: a large file is never held whole, nor is its archive.
         WriteSingleEntryZipOfFile(path_, db.dbName, db.dbPath, static_cast<std::uint64_t>(before.size),
                                   before.changedSeconds, &cancelled_);
-        // A file written while it was read would give an archive of neither version.
-        ready_ = IdentifyFile(db.dbPath) == before;
+        // A file written while it was read would give an archive of neither version. Flushed here, so
+        // the exit does not wait for the disk.
+        ready_ = IdentifyFile(db.dbPath) == before && FlushFile(path_);
         archived_ = before;
     }
     catch (const std::exception&)

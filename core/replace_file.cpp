@@ -143,10 +143,15 @@ void SyncFolder(const std::string& folder)
 }
 } // namespace
 
+bool FlushFile(const std::string& path)
+{
+    const FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    return fd.get() >= 0 && ::fsync(fd.get()) == 0;
+}
+
 bool MoveFileDurably(const std::string& from, const std::string& to)
 {
-    const FileDescriptor fd(::open(from.c_str(), O_RDONLY | O_CLOEXEC));
-    if (fd.get() < 0 || ::fsync(fd.get()) != 0 || ::rename(from.c_str(), to.c_str()) != 0)
+    if (!FlushFile(from) || ::rename(from.c_str(), to.c_str()) != 0)
         return false;
     SyncFolder(FolderPart(to));
     return true;
