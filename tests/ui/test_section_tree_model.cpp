@@ -1,4 +1,5 @@
 #include "section_tree_model.h"
+#include "test_tree_outline.h"
 
 #include <QAbstractItemModelTester>
 #include <QTest>
@@ -6,26 +7,6 @@
 Q_DECLARE_METATYPE(tkarts)
 
 namespace {
-struct Row
-{
-    std::int32_t id;
-    std::int32_t parent;
-    const char* name;
-};
-
-tkarts Store(std::initializer_list<Row> rows)
-{
-    tkarts karts;
-    for (const Row& row : rows)
-    {
-        tkart& section = karts.emplace_back();
-        section.id = row.id;
-        section.parent = row.parent;
-        section.name = row.name;
-    }
-    return karts;
-}
-
 // Names top to bottom through the model's generic interface, children in parentheses.
 QString Outline(const QAbstractItemModel& model, const QModelIndex& parent = {})
 {
@@ -54,14 +35,14 @@ private slots:
         QTest::addColumn<QString>("outline");
         QTest::addColumn<QList<int>>("idsInTreeOrder");
 
-        const tkarts family = Store({{1, 0, "A"}, {2, 1, "B"}, {3, 0, "C"}});
+        const tkarts family = MakeSections({{1, 0, "A"}, {2, 1, "B"}, {3, 0, "C"}});
         QTest::newRow("empty store") << tkarts{} << QList<int>{0, 1} << "N1(N2)" << QList<int>{1, 2};
         QTest::newRow("under a child, then at the top level")
             << family << QList<int>{2, 0} << "A(B(N4)) C N5" << QList<int>{1, 2, 4, 3, 5};
         QTest::newRow("twice under the same node keeps their order")
             << family << QList<int>{1, 1} << "A(B N4 N5) C" << QList<int>{1, 2, 4, 5, 3};
         QTest::newRow("repeated ids: under the first node whose data it is")
-            << Store({{1, 0, "A"}, {2, 0, "B"}, {2, 1, "C"}, {3, 2, "D"}}) << QList<int>{2} << "A(C(D N5)) B"
+            << MakeSections({{1, 0, "A"}, {2, 0, "B"}, {2, 1, "C"}, {3, 2, "D"}}) << QList<int>{2} << "A(C(D N5)) B"
             << QList<int>{1, 2, 3, 5, 2};
     }
 
@@ -97,9 +78,9 @@ private slots:
         QTest::addColumn<bool>("stored");
 
         QTest::newRow("a section: a line break becomes a space")
-            << Store({{1, 0, "A"}, {2, 0, "B"}}) << QStringLiteral("Новое имя") << true;
+            << MakeSections({{1, 0, "A"}, {2, 0, "B"}}) << QStringLiteral("Новое имя") << true;
         QTest::newRow("data naming no section: nothing changes")
-            << Store({{1, 0, "A"}, {9, 0, "B"}}) << QStringLiteral("B") << false;
+            << MakeSections({{1, 0, "A"}, {9, 0, "B"}}) << QStringLiteral("B") << false;
     }
 
     void aLabelEditIsStoredOnlyForASection()
@@ -160,7 +141,7 @@ private slots:
     // The store can lose sections before the tree is shown again; their nodes must not read past it.
     void aNodeWhoseSectionIsGoneShowsNothing()
     {
-        tkarts store = Store({{1, 0, "A"}, {2, 1, "B"}, {3, 0, "C"}});
+        tkarts store = MakeSections({{1, 0, "A"}, {2, 1, "B"}, {3, 0, "C"}});
         SectionTreeModel model;
         model.ShowStore(store);
         store.pop_back();
