@@ -162,39 +162,23 @@ template <typename Build> void BuildSmallest(const Build& build, std::uint64_t s
         return;
     build(ZIP_CM_STORE);
 }
-
-std::string SmallestZip(const std::string& entryName, const EntrySource& data, std::uint64_t size, long long modified,
-                        const std::atomic<bool>* cancelled)
-{
-    std::string bytes;
-    BuildSmallest(
-        [&](zip_int32_t method) {
-            zip_uint64_t compressedSize = 0;
-            bytes = BuildZip(entryName, data, modified, method, cancelled, compressedSize);
-            return compressedSize;
-        },
-        size);
-    return bytes;
-}
-
-EntrySource FileEntry(const std::string& path)
-{
-    return [&path](zip_t* archive) { return zip_source_file(archive, path.c_str(), 0, -1); };
-}
 } // namespace
 
 std::string MakeSingleEntryZip(const std::string& entryName, const std::string& data, long long modified,
                                const std::atomic<bool>* cancelled)
 {
-    return SmallestZip(
-        entryName, [&data](zip_t* archive) { return zip_source_buffer(archive, data.data(), data.size(), 0); },
-        data.size(), modified, cancelled);
-}
-
-std::string MakeSingleEntryZipOfFile(const std::string& entryName, const std::string& path, std::uint64_t size,
-                                     long long modified, const std::atomic<bool>* cancelled)
-{
-    return SmallestZip(entryName, FileEntry(path), size, modified, cancelled);
+    const EntrySource bytes = [&data](zip_t* archive) {
+        return zip_source_buffer(archive, data.data(), data.size(), 0);
+    };
+    std::string archive;
+    BuildSmallest(
+        [&](zip_int32_t method) {
+            zip_uint64_t compressedSize = 0;
+            archive = BuildZip(entryName, bytes, modified, method, cancelled, compressedSize);
+            return compressedSize;
+        },
+        data.size());
+    return archive;
 }
 
 void WriteSingleEntryZipOfFile(const std::string& zipPath, const std::string& entryName, const std::string& path,
@@ -202,11 +186,9 @@ void WriteSingleEntryZipOfFile(const std::string& zipPath, const std::string& en
 {
     // Made private before libzip writes it: its temporary file takes the mode of the file it replaces.
     CreateEmptyFile(zipPath, "backup archive");
+    const EntrySource file = [&path](zip_t* archive) { return zip_source_file(archive, path.c_str(), 0, -1); };
     BuildSmallest(
-        [&](zip_int32_t method) {
-            return BuildZipFile(zipPath, entryName, FileEntry(path), modified, method, cancelled);
-        },
-        size);
+        [&](zip_int32_t method) { return BuildZipFile(zipPath, entryName, file, modified, method, cancelled); }, size);
 }
 
 namespace {
