@@ -57,11 +57,16 @@ const DatabaseKey& BenchProtectedKey()
     return key;
 }
 
-void StartLikeAFreshRun(benchmark::State& state, tkarts* readBefore)
+void StartLikeAFreshRun(benchmark::State& state)
 {
     state.PauseTiming();
-    if (readBefore)
-        *readBefore = tkarts();
     ::malloc_trim(0);
     state.ResumeTiming();
+}
+
+tkarts& ReadStores::Next(benchmark::State& state)
+{
+    tkarts& store = stores_.emplace_back();
+    StartLikeAFreshRun(state);
+    return store;
 }

@@ -7,6 +7,7 @@
 
 #include <benchmark/benchmark.h>
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -35,9 +36,21 @@ const DatabaseKey& BenchProtectedKey();
 
 // Hands freed memory back to the system, with the timer paused. The program opens and saves once per
 // run; called first in each repetition, it makes the repetition start like that single run instead of
-// paying for the million small texts the one before freed. `readBefore`, the store the previous
-// repetition read, is freed here too: the program keeps its store, so freeing it is not part of a read.
-void StartLikeAFreshRun(benchmark::State& state, tkarts* readBefore = nullptr);
+// paying for what the one before freed.
+void StartLikeAFreshRun(benchmark::State& state);
+
+// The stores a benchmark reads, one per repetition, all kept until the benchmark ends. The program reads
+// its store once, into a heap that has freed nothing large. A store freed before the next read would
+// leave a million free blocks in the middle of the heap, and that read would pay for reusing them.
+class ReadStores
+{
+public:
+    // A new empty store to read into; called first in each repetition, like StartLikeAFreshRun.
+    tkarts& Next(benchmark::State& state);
+
+private:
+    std::deque<tkarts> stores_;
+};
 
 void RegisterCipherBenchmarks(const BenchPlan& plan);
 void RegisterTextBenchmarks(const BenchPlan& plan);

@@ -25,10 +25,10 @@ void OpenFileOfKey(benchmark::State& state, const DatabaseKey& fileKey)
     TempDir dir;
     const DatabasePath db = dir.Database();
     SaveDatabase(Store(SectionCount(state)), db, fileKey);
-    tkarts karts;
+    ReadStores stores;
     for (auto _ : state)
     {
-        StartLikeAFreshRun(state, &karts);
+        tkarts& karts = stores.Next(state);
         DatabaseKey key;
         PlainBody body;
         bool modified = false;

@@ -8,10 +8,10 @@ namespace {
 void OpenPath(benchmark::State& state)
 {
     const std::string& text = BodyText(SectionCount(state));
-    tkarts karts;
+    ReadStores stores;
     for (auto _ : state)
     {
-        StartLikeAFreshRun(state, &karts);
+        tkarts& karts = stores.Next(state);
         TextToStore(text, karts);
         benchmark::DoNotOptimize(karts.data());
     }

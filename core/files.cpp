@@ -1,10 +1,10 @@
 #include "files.h"
 
+#include "huge_pages.h"
+
 #include <algorithm>
 #include <cerrno>
-#include <cstdint>
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -79,21 +79,6 @@ RegularFileReader::RegularFileReader(const std::string& path, const char* what)
     RequireRegularFile(info.st_mode, "read", what, path);
     unreadSize_ = static_cast<std::size_t>(std::max<off_t>(info.st_size, 0));
 }
-
-namespace {
-// A large buffer filled at once costs a page fault for every 4 KiB; where the system gives huge pages on
-// request, asking for them cuts that to one fault per 2 MiB. Only a hint: where it is refused, or for the
-// part of the buffer outside whole huge pages, nothing changes.
-void AskForHugePages(char* start, std::size_t size)
-{
-    constexpr std::uintptr_t kHugePage = std::uintptr_t{2} << 20;
-    const auto begin = reinterpret_cast<std::uintptr_t>(start);
-    const std::uintptr_t first = (begin + kHugePage - 1) & ~(kHugePage - 1);
-    const std::uintptr_t last = (begin + size) & ~(kHugePage - 1);
-    if (last > first)
-        ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
-}
-} // namespace
 
 void RegularFileReader::AppendTo(std::string& to, std::size_t count)
 {

@@ -31,6 +31,9 @@ public:
         Append("\r\n");
     }
 
+    // Lines already joined, each with its CR LF.
+    void AddJoined(std::string_view lines) { Append(lines); }
+
     std::string Finish()
     {
         Flush();
@@ -84,8 +87,11 @@ std::string BodyDigest(const tlines& body)
 std::string BodyDigest(std::string_view text)
 {
     LineDigest digest;
-    for (TextLines lines(text); !lines.AtEnd();)
-        digest.Add(lines.Next());
+    if (HasOnlyCrLfBreaks(text))
+        digest.AddJoined(text); // the usual case: hashed as it lies, in one call
+    else
+        for (TextLines lines(text); !lines.AtEnd();)
+            digest.Add(lines.Next());
     return digest.Finish();
 }
 

@@ -1,5 +1,6 @@
 #include "text_layout.h"
 
+#include "huge_pages.h"
 #include "numbers.h"
 
 #include <algorithm>
@@ -65,6 +66,21 @@ std::size_t CountLines(std::string_view text)
     return breaks + ((last != '\r' && last != '\n') ? 1 : 0);
 }
 } // namespace
+
+bool HasOnlyCrLfBreaks(std::string_view text)
+{
+    if (text.empty())
+        return true;
+    if (!text.ends_with("\r\n") || text.front() == '\n')
+        return false;
+    // Every CR must have an LF right after it and every LF a CR right before it. A plain loop with no
+    // early exit, which the compiler vectorises.
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+    unsigned char unpaired = 0;
+    for (std::size_t i = 0; i + 1 < text.size(); ++i)
+        unpaired |= static_cast<unsigned char>((bytes[i] == '\r') ^ (bytes[i + 1] == '\n'));
+    return unpaired == 0;
+}
 
 tlines SplitLines(std::string_view text)
 {
@@ -293,7 +309,12 @@ template <typename Source> void ReadBody(Source&& source, tkarts& karts)
     BodyReader reader(source);
     const std::int32_t count = LenientInteger(reader.Take("section count"));
     reader.CheckCount(count, 5, 0, "section count");
-    karts.assign(static_cast<std::size_t>(count), tkart{});
+    // Reserved before the sections are made, so the hint comes before the first write to the pages.
+    tkarts sections;
+    sections.reserve(static_cast<std::size_t>(count));
+    AskForHugePages(sections.data(), sections.capacity() * sizeof(tkart));
+    sections.resize(static_cast<std::size_t>(count));
+    karts.swap(sections);
     for (auto& section : karts)
         ReadSection(reader, section);
 }
@@ -311,6 +332,9 @@ void LinesToStore(tlines&& lines, tkarts& karts)
 
 void TextToStore(std::string_view body, tkarts& karts)
 {
+    // The store takes about twice the body's size in small blocks: names and values with their
+    // allocator headers, and the cards' field lists.
+    const HeapInHugePages heap(2 * body.size());
     ReadBody(TextSource(body), karts);
 }
 

@@ -458,6 +458,42 @@ TEST(TextToStore, ReadsBackWhatStoreToLinesWrote)
     EXPECT_EQ(read, karts);
 }
 
+// A body large enough that the read grows the heap ahead of it, whole and cut inside its last section.
+TEST(TextToStore, ReadsALargeBodyLikeItsLines)
+{
+    tkarts karts;
+    for (std::int32_t id = 1; id <= 40000; ++id)
+        karts.push_back(Section(id, id / 2, "Section " + std::to_string(id),
+                                {{"login", "user-" + std::to_string(id) + "@mail.example", 0},
+                                 {"password", std::string(24, static_cast<char>('a' + id % 26)), kAttrHidden}},
+                                id % 3 == 0 ? "first\r\nsecond\r\n" : "", 0));
+    const std::string whole = JoinLines(StoreToLines(karts));
+    ASSERT_GT(whole.size(), std::size_t{4} << 20);
+    tkarts read;
+    TextToStore(whole, read);
+    EXPECT_EQ(read, karts);
+    ExpectTextReadsLikeItsLines(whole.substr(0, whole.size() - 20));
+}
+
+// Exactly the texts whose lines, joined again, give back the text; a fixed seed.
+TEST(HasOnlyCrLfBreaks, HoldsForTheTextsJoinLinesGivesBack)
+{
+    std::vector<std::string> texts{"", "a", "\r\n", "a\r\n", "\r\n\r\n", "\n", "\r", "a\n", "a\r", "\na\r\n",
+                                   "a\r\r\n", "a\n\r\n", "a\r\nb", "a\r\nb\n\r\n"};
+    std::mt19937 generator(20261216);
+    std::uniform_int_distribution<std::size_t> pick(0, 3);
+    std::uniform_int_distribution<std::size_t> length(0, 12);
+    for (int i = 0; i < 3000; ++i)
+    {
+        std::string text;
+        for (std::size_t n = length(generator); n > 0; --n)
+            text += "ab\r\n"[pick(generator)];
+        texts.push_back(text);
+    }
+    for (const std::string& text : texts)
+        EXPECT_EQ(HasOnlyCrLfBreaks(text), JoinLines(SplitLines(text)) == text) << ::testing::PrintToString(text);
+}
+
 TEST(TextLines, RestIsTheTextAfterTheLinesTaken)
 {
     TextLines lines("a\r\nb\rc\nd");
