@@ -50,6 +50,11 @@ bool IsRegularFile(const std::string& path);
 //   one that a save in progress still holds is left alone.
 void ReplaceFileAtomically(const std::string& path, std::string_view bytes, const char* what);
 
+// Removes the regular files named `prefix` and six letters or digits (a temporary file's name) that a
+// killed writer left behind. One that a writer still holds a lock on stays: ReplaceFileAtomically locks
+// its own until the rename, so a second process saving the same file keeps it.
+void RemoveLeftoverTemporaries(const std::string& prefix);
+
 // Writes the file's data still in the system's cache to the disk; false, with errno set, when that fails.
 bool FlushFile(const std::string& path);
 

@@ -29,6 +29,9 @@ void PreparedBackup::Build(const DatabasePath& db)
     ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), 10);
     try
     {
+        // libzip writes the archive to "<archive>.XXXXXX" first; a program killed meanwhile left that
+        // behind, and only the holder of the database's lock prepares its archive.
+        RemoveLeftoverTemporaries(path_ + ".");
         const FileIdentity before = IdentifyFile(db.dbPath);
         if (!before.exists)
             return;

@@ -73,42 +73,15 @@ std::string PartialPrefix(const std::string& target)
     return folder + target.substr(folder.size(), kKeptNameBytes) + ".partial-";
 }
 
-constexpr std::size_t kUniqueChars = 6; // the "XXXXXX" that mkostemp fills with letters and digits
+constexpr std::size_t kUniqueChars = 6; // the "XXXXXX" that mkostemp and libzip fill with letters and digits
 
-bool IsPartialName(std::string_view name, std::string_view prefix)
+bool IsTemporaryName(std::string_view name, std::string_view prefix)
 {
     const auto isUniqueChar = [](char c) {
         return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
     };
     return name.size() == prefix.size() + kUniqueChars && name.starts_with(prefix) &&
            std::all_of(name.begin() + static_cast<std::ptrdiff_t>(prefix.size()), name.end(), isUniqueChar);
-}
-
-// Removes the regular files a killed save of the same target left behind. A save in progress holds a
-// lock on its temporary file until the rename, so a second process saving the same file keeps its own.
-void RemoveLeftovers(const std::string& prefix)
-{
-    const std::string folder = FolderPart(prefix);
-    const std::string namePrefix = prefix.substr(folder.size());
-    const auto closeListing = [](DIR* listing) { ::closedir(listing); };
-    const std::unique_ptr<DIR, decltype(closeListing)> listing(::opendir(folder.empty() ? "." : folder.c_str()),
-                                                               closeListing);
-    if (!listing)
-        return; // the temporary file's creation will say what is wrong with the folder
-    while (const dirent* entry = ::readdir(listing.get()))
-    {
-        if (!IsPartialName(entry->d_name, namePrefix))
-            continue;
-        const int folderFd = ::dirfd(listing.get());
-        const FileDescriptor fd(
-            ::openat(folderFd, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-        struct stat info
-        {
-        };
-        if (fd.get() >= 0 && ::fstat(fd.get(), &info) == 0 && S_ISREG(info.st_mode) &&
-            ::flock(fd.get(), LOCK_EX | LOCK_NB) == 0)
-            ::unlinkat(folderFd, entry->d_name, 0);
-    }
 }
 
 void WriteAll(int fd, std::string_view bytes)
@@ -143,6 +116,31 @@ void SyncFolder(const std::string& folder)
 }
 } // namespace
 
+void RemoveLeftoverTemporaries(const std::string& prefix)
+{
+    const std::string folder = FolderPart(prefix);
+    const std::string namePrefix = prefix.substr(folder.size());
+    const auto closeListing = [](DIR* listing) { ::closedir(listing); };
+    const std::unique_ptr<DIR, decltype(closeListing)> listing(::opendir(folder.empty() ? "." : folder.c_str()),
+                                                               closeListing);
+    if (!listing)
+        return; // the temporary file's creation will say what is wrong with the folder
+    while (const dirent* entry = ::readdir(listing.get()))
+    {
+        if (!IsTemporaryName(entry->d_name, namePrefix))
+            continue;
+        const int folderFd = ::dirfd(listing.get());
+        const FileDescriptor fd(
+            ::openat(folderFd, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+        struct stat info
+        {
+        };
+        if (fd.get() >= 0 && ::fstat(fd.get(), &info) == 0 && S_ISREG(info.st_mode) &&
+            ::flock(fd.get(), LOCK_EX | LOCK_NB) == 0)
+            ::unlinkat(folderFd, entry->d_name, 0);
+    }
+}
+
 bool FlushFile(const std::string& path)
 {
     const FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
@@ -168,7 +166,7 @@ void ReplaceFileAtomically(const std::string& path, std::string_view bytes, cons
         previous = CheckReplaceable(target, previous, what, path);
 
     const std::string prefix = PartialPrefix(target);
-    RemoveLeftovers(prefix);
+    RemoveLeftoverTemporaries(prefix);
     std::string temporary = prefix + std::string(kUniqueChars, 'X');
     FileDescriptor fd(::mkostemp(temporary.data(), O_CLOEXEC));
     if (fd.get() < 0)

@@ -191,6 +191,20 @@ TEST_F(BackupFixture, PreparedArchiveIsAPrivateFileRemovedWhenUnused)
     EXPECT_FALSE(std::filesystem::exists(Slot(1)));
 }
 
+// A program killed while it wrote the archive left libzip's temporary file; the next one removes it.
+TEST_F(BackupFixture, PreparingRemovesTheTemporaryArchiveOfAKilledProgram)
+{
+    WriteDatabase(1);
+    const std::string archive = PreparedBackup::ArchivePath(db);
+    WriteFile(archive + ".Ab12Cd", "cut short");
+    WriteFile(archive + ".notes", "somebody else's");
+    PreparedBackup prepared(db);
+    prepared.Wait();
+    EXPECT_FALSE(std::filesystem::exists(archive + ".Ab12Cd"));
+    EXPECT_TRUE(std::filesystem::exists(archive + ".notes"));
+    EXPECT_TRUE(std::filesystem::exists(archive));
+}
+
 // Another program may write the file while this one runs: the ring must get the file as it is then.
 TEST_F(BackupFixture, FileChangedAfterPreparingIsArchivedAsItIsNow)
 {
