@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <malloc.h>
 #include <map>
@@ -62,6 +63,13 @@ void StartLikeAFreshRun(benchmark::State& state)
     state.PauseTiming();
     ::malloc_trim(0);
     state.ResumeTiming();
+}
+
+double ThreadCpuSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
 tkarts& ReadStores::Next(benchmark::State& state)

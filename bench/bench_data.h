@@ -52,9 +52,13 @@ private:
     std::deque<tkarts> stores_;
 };
 
+// The CPU time the calling thread has used: for the window thread's share of work handed to a worker.
+double ThreadCpuSeconds();
+
 void RegisterCipherBenchmarks(const BenchPlan& plan);
 void RegisterTextBenchmarks(const BenchPlan& plan);
 void RegisterFileBenchmarks(const BenchPlan& plan);
 void RegisterStoreBenchmarks(const BenchPlan& plan);
 void RegisterFormBenchmarks(const BenchPlan& plan);
 void RegisterFindBenchmarks(const BenchPlan& plan);
+void RegisterRecoveryBenchmarks(const BenchPlan& plan);

@@ -13,7 +13,6 @@
 #include <QEventLoop>
 #include <QLabel>
 #include <QLineEdit>
-#include <ctime>
 
 namespace {
 enum class Before
@@ -54,13 +53,6 @@ void EditOneSection(OffscreenProgram& program, const FindBarControls& controls, 
     controls.bar->SectionChanged(id);
 }
 
-double InterfaceThreadSeconds()
-{
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
-}
-
 // Two texts in turn, so every keystroke is a new search; "а" is in most generated sections.
 void Keystroke(benchmark::State& state, const char* first, const char* second, Before before)
 {
@@ -92,10 +84,10 @@ void InterfaceThreadAfterEdit(benchmark::State& state)
     std::size_t turn = 0;
     for (auto _ : state)
     {
-        const double start = InterfaceThreadSeconds();
+        const double start = ThreadCpuSeconds();
         EditOneSection(program, controls, turn);
         TypeAndWait(controls, texts[turn]);
-        state.SetIterationTime(InterfaceThreadSeconds() - start);
+        state.SetIterationTime(ThreadCpuSeconds() - start);
         turn ^= 1;
     }
     state.SetLabel(controls.count->text().toStdString());

@@ -90,6 +90,7 @@ int main(int argc, char* argv[])
     RegisterStoreBenchmarks(plan);
     RegisterFormBenchmarks(plan);
     RegisterFindBenchmarks(plan);
+    RegisterRecoveryBenchmarks(plan);
 
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))

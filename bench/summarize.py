@@ -20,9 +20,10 @@ MAX_FIND_MS = 50  # a keystroke in the find bar until its count shows; the inter
 FIND = ("find_keystroke_common", "find_keystroke_rare", "find_after_change", "find_interface_after_change")
 NAVIGATION = ("navigate_end_key", "navigate_scroll", "navigate_type_ahead")
 TEXT_PATHS = ("open_path", "save_path", "save_without_backup", "open")
-# Timed by hand: the wall time, or for find_interface_after_change the interface thread's own CPU time.
+# Timed by hand: the wall time, or for find_interface_after_change and recovery_interface the interface
+# thread's own CPU time.
 WALL_TIMED = ("delete_first", "delete_middle", "save", "save_unprepared", "save_without_backup", "backup",
-              "find_interface_after_change")
+              "find_interface_after_change", "recovery_interface")
 
 
 def load(path):

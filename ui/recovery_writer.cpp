@@ -5,8 +5,8 @@
 
 #include <QGuiApplication>
 #include <QString>
+#include <QtConcurrent/QtConcurrentRun>
 #include <cstdlib>
-#include <exception>
 
 namespace {
 RecoveryWriter* liveWriter = nullptr;
@@ -16,14 +16,28 @@ void WriteOnExit()
     if (liveWriter)
         liveWriter->WriteQuietly();
 }
+
+QString FailureText(const std::exception_ptr& failure)
+{
+    try
+    {
+        std::rethrow_exception(failure);
+    }
+    catch (const std::exception& error)
+    {
+        return Messages::ErrorText(error);
+    }
+}
 } // namespace
 
 RecoveryWriter::RecoveryWriter(ProgramData& data, FailureReport reportFailure, int delayMilliseconds, QObject* parent)
     : QObject(parent), data_(data), reportFailure_(std::move(reportFailure))
 {
+    pool_.setMaxThreadCount(1);
     timer_.setSingleShot(true);
     timer_.setInterval(delayMilliseconds);
-    connect(&timer_, &QTimer::timeout, this, &RecoveryWriter::WriteNow);
+    connect(&timer_, &QTimer::timeout, this, &RecoveryWriter::StartWrite);
+    connect(&write_, &QFutureWatcher<std::exception_ptr>::finished, this, &RecoveryWriter::WriteEnded);
     connect(qGuiApp, &QGuiApplication::commitDataRequest, this, &RecoveryWriter::WriteNow);
     [[maybe_unused]] static const int registered = std::atexit(WriteOnExit);
     liveWriter = this;
@@ -33,6 +47,7 @@ RecoveryWriter::~RecoveryWriter()
 {
     if (liveWriter == this)
         liveWriter = nullptr;
+    AwaitWriteUnderWay();
 }
 
 void RecoveryWriter::Schedule()
@@ -40,13 +55,56 @@ void RecoveryWriter::Schedule()
     if (finished_)
         return;
     pending_ = true;
-    if (!timer_.isActive())
+    if (!timer_.isActive() && !writing_)
         timer_.start();
+}
+
+void RecoveryWriter::StartWrite()
+{
+    if (!pending_ || finished_ || writing_)
+        return;
+    pending_ = false;
+    writing_ = true;
+    write_.setFuture(QtConcurrent::run(&pool_, [karts = data_.karts, db = data_.db, key = data_.key] {
+        try
+        {
+            WriteRecoveryFile(karts, db, key);
+            return std::exception_ptr();
+        }
+        catch (const std::exception&)
+        {
+            return std::current_exception();
+        }
+    }));
+}
+
+void RecoveryWriter::WriteEnded()
+{
+    // A write already waited for by the calls below has been dealt with there.
+    if (!writing_ || !write_.isFinished())
+        return;
+    if (const std::exception_ptr failure = AwaitWriteUnderWay())
+        reportFailure_(FailureText(failure)); // still pending: the next change or the next way out tries again
+    else if (pending_ && !finished_)
+        timer_.start();
+}
+
+std::exception_ptr RecoveryWriter::AwaitWriteUnderWay()
+{
+    if (!writing_)
+        return {};
+    writing_ = false;
+    write_.waitForFinished();
+    std::exception_ptr failure = write_.result();
+    if (failure)
+        pending_ = !finished_;
+    return failure;
 }
 
 void RecoveryWriter::WriteNow()
 {
     timer_.stop();
+    AwaitWriteUnderWay(); // a failure leaves the changes pending, for the write below
     const QString failure = TryWrite();
     if (!failure.isEmpty())
         reportFailure_(failure);
@@ -54,6 +112,7 @@ void RecoveryWriter::WriteNow()
 
 void RecoveryWriter::WriteQuietly()
 {
+    AwaitWriteUnderWay();
     TryWrite();
 }
 
@@ -77,7 +136,8 @@ QString RecoveryWriter::TryWrite()
 void RecoveryWriter::Finish()
 {
     timer_.stop();
-    pending_ = false;
     finished_ = true;
+    AwaitWriteUnderWay(); // otherwise it could put the file back after it was removed
+    pending_ = false;
     RemoveRecoveryFile(data_.db);
 }

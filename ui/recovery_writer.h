@@ -2,8 +2,11 @@
 
 #include "save.h"
 
+#include <QFutureWatcher>
 #include <QObject>
+#include <QThreadPool>
 #include <QTimer>
+#include <exception>
 #include <functional>
 
 class QString;
@@ -11,6 +14,8 @@ class QString;
 // Keeps the recovery file up to date while the program runs: at most once a second after a change,
 // at once when the session manager asks the program to save its data, and when the process ends
 // through exit() without its window closing (Qt's X11 plugin does that when the display goes away).
+// The timed writes run on a worker over a copy of the store: writing a large store takes the better
+// part of a second, which the window would otherwise spend frozen every second while the user types.
 class RecoveryWriter : public QObject
 {
 public:
@@ -22,15 +27,22 @@ public:
 
     // After a change: the file is written once the delay has passed.
     void Schedule();
-    // Writes what is pending now; a failure goes to the report.
+    // Writes what is pending now, after the write under way; a failure goes to the report.
     void WriteNow();
     // The same on the way out of the process, where no window may be touched: a failure is dropped.
     void WriteQuietly();
-    // The database itself holds every change: the file goes and nothing more is written.
+    // The database itself holds every change: the file goes (once a write under way has ended) and
+    // nothing more is written.
     void Finish();
 
 private:
-    // What went wrong in a failed write, empty after success or with nothing pending.
+    // Hands a copy of the store to the worker; with a write still under way, its end starts the next.
+    void StartWrite();
+    // The worker's write has ended: its failure is reported, changes made meanwhile are timed anew.
+    void WriteEnded();
+    // Waits for the write under way, if any. Its failure, if it failed: the changes are pending again.
+    std::exception_ptr AwaitWriteUnderWay();
+    // Writes what is pending on this thread; what went wrong, empty after success or with nothing pending.
     QString TryWrite();
 
     ProgramData& data_;
@@ -38,4 +50,7 @@ private:
     QTimer timer_;
     bool pending_ = false;
     bool finished_ = false;
+    bool writing_ = false;
+    QThreadPool pool_; // one thread: one write at a time
+    QFutureWatcher<std::exception_ptr> write_;
 };
