@@ -1,5 +1,6 @@
 // The byte layer against a plain copy of the same buffer: both walk the whole text once.
 #include "bench_data.h"
+#include "database_reading.h"
 
 #include <cstring>
 
@@ -48,6 +49,7 @@ void Encipher(benchmark::State& state)
     SetBytes(state, plain.size());
 }
 
+// The file's bytes copied into a new text and deciphered there, as an open does with the file it has read.
 void Decipher(benchmark::State& state)
 {
     const std::string file = EncipherText(BodyText(SectionCount(state)), BenchKey());

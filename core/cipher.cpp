@@ -140,15 +140,6 @@ std::string EncipherText(std::string_view plain, const cipherKey& key)
     return file;
 }
 
-std::string DecipherText(std::string_view file, const cipherKey& key)
-{
-    std::string text;
-    text.reserve(file.size() / 8 * 8);
-    AppendCiphered(text, file, key);
-    DropTrailingZeros(text);
-    return text;
-}
-
 namespace {
 // Deciphers the whole blocks of raw file bytes where they lie, so a large file is never held twice.
 void DecipherInPlace(std::string& text, const cipherKey& key)
@@ -158,23 +149,6 @@ void DecipherInPlace(std::string& text, const cipherKey& key)
     DropTrailingZeros(text);
 }
 } // namespace
-
-std::string ReadDatabaseText(const std::string& dbPath, const cipherKey& key)
-{
-    std::string text = ReadRegularFile(dbPath, "database file");
-    DecipherInPlace(text, key);
-    return text;
-}
-
-bool CheckHeaderLines(tlines& lines)
-{
-    if (lines.size() < 2)
-        return false;
-    const std::string check = std::move(lines[0]);
-    const std::string random = std::move(lines[1]);
-    lines.erase(lines.begin(), lines.begin() + 2);
-    return check == Md5Hex(random);
-}
 
 bool HeaderCannotMatch(std::string_view beginning)
 {
@@ -296,28 +270,6 @@ OpenResult OpenDatabaseFile(std::string_view password, const std::string& dbPath
     return KeepCheckedText(text, body) ? OpenResult::Accepted : OpenResult::Rejected;
 }
 
-namespace {
-// A body read as PlainBody handed over as lines: what `lines` held before is wiped, and so is `body`.
-bool SplitBody(bool accepted, PlainBody& body, tlines& lines)
-{
-    WipeLines(lines);
-    if (accepted)
-        lines = SplitLines(body.text());
-    body.Wipe();
-    return accepted;
-}
-} // namespace
-
-OpenResult OpenDatabaseFile(std::string_view password, const std::string& dbPath, DatabaseKey& key, tlines& lines,
-                            bool& modified)
-{
-    PlainBody body;
-    const OpenResult result = OpenDatabaseFile(password, dbPath, key, body, modified);
-    if (result == OpenResult::Accepted || result == OpenResult::Rejected)
-        SplitBody(result == OpenResult::Accepted, body, lines);
-    return result;
-}
-
 bool ReadDatabaseWithKey(const std::string& path, const DatabaseKey& key, PlainBody& body)
 {
     std::string file = ReadRegularFile(path, "database file");
@@ -325,10 +277,4 @@ bool ReadDatabaseWithKey(const std::string& path, const DatabaseKey& key, PlainB
         return ReadProtectedDatabase(file, key.protectedKey(), body);
     DecipherInPlace(file, key.legacy());
     return KeepCheckedText(file, body);
-}
-
-bool ReadDatabaseWithKey(const std::string& path, const DatabaseKey& key, tlines& body)
-{
-    PlainBody plain;
-    return SplitBody(ReadDatabaseWithKey(path, key, plain), plain, body);
 }

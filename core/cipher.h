@@ -14,17 +14,11 @@ void ApplyCipher(char* data, std::size_t size, const cipherKey& key);
 
 // The enciphered form of `plain`: whole blocks, the last one ending in 1 to 8 zero bytes.
 std::string EncipherText(std::string_view plain, const cipherKey& key);
-// Deciphers the whole blocks of `file` (a trailing partial block is ignored) and drops trailing zero bytes.
-std::string DecipherText(std::string_view file, const cipherKey& key);
 
-std::string ReadDatabaseText(const std::string& dbPath, const cipherKey& key);
-
-// Removes the check line and the random line; true when the check line is the MD5 of the random line.
-// A text of fewer than two lines has no header and never matches.
-bool CheckHeaderLines(tlines& lines);
-// The same check on a whole deciphered text, its lines broken as SplitLines breaks them. When the header
-// lines match, `text` goes into `body` (which then shows what follows them); otherwise `text` and `body`
-// are wiped. Either way `text` is left empty.
+// True when the deciphered `text`, its lines broken as SplitLines breaks them, starts with a check line
+// that is the MD5 of the random line after it; a text of fewer than two lines has no header and never
+// matches. When the header lines match, `text` goes into `body` (which then shows what follows them);
+// otherwise `text` and `body` are wiped. Either way `text` is left empty.
 bool KeepCheckedText(std::string& text, PlainBody& body);
 void AddHeaderLines(tlines& lines);
 // Judges the header from the first deciphered bytes of a file, so that a large file which is no database
@@ -52,15 +46,11 @@ enum class OpenResult
 // The body is read into the store with TextToStore(body.text(), ...).
 OpenResult OpenDatabaseFile(std::string_view password, const std::string& dbPath, DatabaseKey& key, PlainBody& body,
                             bool& modified);
-// The same with the body split into lines, for a caller that holds it as lines.
-OpenResult OpenDatabaseFile(std::string_view password, const std::string& dbPath, DatabaseKey& key, tlines& lines,
-                            bool& modified);
 
 // Reads a file written with `key` (same form; for a protected file the same salt and limits), without
 // deriving anything. True with the body in `body` when the key opens it and the header lines match;
 // false, with `body` empty, otherwise. Throws std::system_error when the file cannot be read.
 bool ReadDatabaseWithKey(const std::string& path, const DatabaseKey& key, PlainBody& body);
-bool ReadDatabaseWithKey(const std::string& path, const DatabaseKey& key, tlines& body);
 
 // Lowercase hexadecimal MD5 of `data`.
 std::string Md5Hex(std::string_view data);

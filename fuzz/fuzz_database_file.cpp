@@ -1,5 +1,6 @@
 // Arbitrary bytes as a database file opened with a fixed password: in memory and through the file reader.
 #include "cipher.h"
+#include "database_reading.h"
 #include "fuzz_support.h"
 #include "protected_form.h"
 
@@ -36,13 +37,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const std::string path = ScratchDir() + "fuzz.twk";
     WriteScratchFile(path, file);
-    DatabaseKey key;
-    tlines fileLines;
-    bool modified = false;
-    const OpenResult result = OpenDatabaseFile(kPassword, path, key, fileLines, modified);
-    Require(result == (matched ? OpenResult::Accepted : OpenResult::Rejected),
+    const OpenedLines opened = OpenDatabaseLines(kPassword, path);
+    Require(opened.result == (matched ? OpenResult::Accepted : OpenResult::Rejected),
             "the file reader judges the header as the deciphered bytes do");
-    Require((matched ? fileLines == lines : fileLines.empty()) && key == Key() && !modified,
+    Require((matched ? opened.lines == lines : opened.lines.empty()) && opened.key == Key() && !opened.modified,
             "the file reader gives the same lines (none when refused) and key");
     if (!matched)
         return 0;

@@ -53,8 +53,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     Require(header.has_value() && key.form() == DatabaseForm::Protected, "only a readable header opens");
 
-    tlines again;
-    Require(ReadDatabaseWithKey(path, key, again) && again == SplitLines(body.text()),
+    PlainBody again;
+    Require(ReadDatabaseWithKey(path, key, again) && again.text() == body.text(),
             "the derived key reads the file again");
     tkarts karts;
     try

@@ -1,5 +1,6 @@
 #include "cipher.h"
 
+#include "database_reading.h"
 #include "reference_databases.h"
 #include "support.h"
 
@@ -113,12 +114,21 @@ TEST(EncipherText, AlwaysEndsWithOneToEightZeroFillBytes)
     }
 }
 
-TEST(DecipherText, IgnoresATrailingPartialBlock)
+TEST(ReadDatabaseWithKey, IgnoresATrailingPartialBlock)
 {
+    const TempDir dir;
+    const std::string path = dir.file("db.twk");
     const cipherKey key = DeriveCipherKey("k");
-    const std::string file = EncipherText("some text of the database\r\n", key);
+    tlines lines{"some text of the database"};
+    AddHeaderLines(lines);
+    const std::string file = EncipherText(JoinLines(lines), key);
     for (std::size_t extra = 1; extra <= 7; ++extra)
-        EXPECT_EQ(DecipherText(file + std::string(extra, '\x5a'), key), DecipherText(file, key)) << extra;
+    {
+        WriteFile(path, file + std::string(extra, '\x5a'));
+        PlainBody body;
+        EXPECT_TRUE(ReadDatabaseWithKey(path, key, body)) << extra;
+        EXPECT_EQ(body.text(), "some text of the database\r\n") << extra;
+    }
 }
 
 nlohmann::json ReadJson(const std::string& path)
@@ -155,34 +165,30 @@ TEST(ReferenceDatabases, OpenWithTheirPasswordToTheirTextAndStore)
         const std::string file = ReadFile(path);
         const cipherKey key = DeriveCipherKey(password);
 
-        EXPECT_EQ(ReadDatabaseText(path, key), plain);
+        EXPECT_EQ(DecipherText(file, key), plain);
         EXPECT_EQ(EncipherText(plain, key), file.substr(0, file.size() / 8 * 8));
 
         DatabaseKey openedKey;
-        tlines lines;
+        PlainBody plainBody;
         bool modified = false;
-        ASSERT_EQ(OpenDatabaseFile(password, path, openedKey, lines, modified), OpenResult::Accepted);
+        ASSERT_EQ(OpenDatabaseFile(password, path, openedKey, plainBody, modified), OpenResult::Accepted);
         EXPECT_FALSE(modified);
         EXPECT_EQ(openedKey, key);
         tlines body = SplitLines(plain);
         body.erase(body.begin(), body.begin() + 2);
+        const tlines lines = SplitLines(plainBody.text());
         EXPECT_EQ(lines, body);
         tkarts karts;
         LinesToStore(lines, karts);
         EXPECT_EQ(karts, StoreFromJson(ReadJson(CompanionFile(name, ".json"))));
 
-        // The open that reads the store straight from the text: the same body, the same store.
-        PlainBody plainBody;
-        ASSERT_EQ(OpenDatabaseFile(password, path, openedKey, plainBody, modified), OpenResult::Accepted);
-        EXPECT_EQ(SplitLines(plainBody.text()), body);
+        // The store read straight from the text is the same.
         tkarts fromText;
         TextToStore(plainBody.text(), fromText);
         EXPECT_EQ(fromText, karts);
+
         EXPECT_EQ(OpenDatabaseFile(password + "x", path, openedKey, plainBody, modified), OpenResult::Rejected);
         EXPECT_TRUE(plainBody.empty());
-
-        tlines wrongLines;
-        EXPECT_EQ(OpenDatabaseFile(password + "x", path, openedKey, wrongLines, modified), OpenResult::Rejected);
         EXPECT_EQ(openedKey, DeriveCipherKey(password + "x"));
         EXPECT_FALSE(modified);
     }
@@ -200,7 +206,7 @@ TEST(WriteDatabaseText, WritesTheEmptyStoreAs136Bytes)
     const std::string file = ReadFile(path);
     ASSERT_EQ(file.size(), 136u);
     EXPECT_EQ(file[135], '\0'); // the one fill byte lies in the unenciphered half of the last block
-    const std::string text = ReadDatabaseText(path, key);
+    const std::string text = DecipherText(file, key);
     EXPECT_EQ(text.size(), 135u);
     tlines read = SplitLines(text);
     ASSERT_TRUE(CheckHeaderLines(read));
@@ -294,10 +300,17 @@ struct OpenFixture : ::testing::Test
     TempDir dir;
     std::string path = dir.file("db.twk");
     DatabaseKey key{cipherKey{1, 2, 3, 4, 5, 6, 7, 8}};
-    tlines lines{"left", "over"};
+    PlainBody opened; // holds lines of its own until an open replaces or wipes them
     bool modified = false;
 
-    OpenResult Open(std::string_view password) { return OpenDatabaseFile(password, path, key, lines, modified); }
+    OpenFixture()
+    {
+        std::string heldBefore = JoinLines({"left", "over"});
+        opened.Keep(heldBefore, 0);
+    }
+
+    OpenResult Open(std::string_view password) { return OpenDatabaseFile(password, path, key, opened, modified); }
+    tlines Lines() const { return SplitLines(opened.text()); }
 };
 
 TEST_F(OpenFixture, EmptyPasswordIsIgnoredAndTouchesNothing)
@@ -305,7 +318,7 @@ TEST_F(OpenFixture, EmptyPasswordIsIgnoredAndTouchesNothing)
     WriteFile(path, "whatever");
     EXPECT_EQ(Open(""), OpenResult::Ignored);
     EXPECT_EQ(key, (cipherKey{1, 2, 3, 4, 5, 6, 7, 8}));
-    EXPECT_EQ(lines, (tlines{"left", "over"}));
+    EXPECT_EQ(Lines(), (tlines{"left", "over"}));
     EXPECT_FALSE(modified);
 }
 
@@ -323,7 +336,7 @@ TEST_F(OpenFixture, HeaderOnlyFileIsAcceptedAsAnEmptyBody)
     AddHeaderLines(header);
     WriteDatabaseText(path, header, DeriveCipherKey("pw"));
     EXPECT_EQ(Open("pw"), OpenResult::Accepted);
-    EXPECT_TRUE(lines.empty());
+    EXPECT_TRUE(Lines().empty());
     EXPECT_FALSE(modified);
 }
 
@@ -336,7 +349,7 @@ TEST_F(OpenFixture, PasswordIsCaseSensitive)
     EXPECT_EQ(Open("secret"), OpenResult::Rejected);
     EXPECT_EQ(ReadFile(path), before);
     EXPECT_EQ(Open("Secret"), OpenResult::Accepted);
-    EXPECT_EQ(lines, tlines{"0"});
+    EXPECT_EQ(Lines(), tlines{"0"});
 }
 
 struct ShortFileCase
@@ -433,12 +446,12 @@ class LargeFiles : public OpenFixture, public ::testing::WithParamInterface<Larg
 constexpr int kLargeBody = 20000; // about 230 KiB: the header is judged before the body is read
 
 // Whatever the header is judged on first, the outcome is the one the whole file gives; a refused file
-// leaves nothing of its deciphered text in `lines`.
+// leaves nothing of its deciphered text in the body.
 TEST_P(LargeFiles, OpenAsTheWholeFileSays)
 {
     WriteFile(path, GetParam().file);
     EXPECT_EQ(Open(GetParam().password), GetParam().result);
-    EXPECT_EQ(lines, GetParam().result == OpenResult::Accepted ? NumberedLines(kLargeBody) : tlines{});
+    EXPECT_EQ(Lines(), GetParam().result == OpenResult::Accepted ? NumberedLines(kLargeBody) : tlines{});
 }
 
 const std::string kLongRandom(100 * 1024, 'r'); // runs past the beginning that is judged first
@@ -462,7 +475,7 @@ TEST_F(OpenFixture, RejectedAttemptLeavesNoDecipheredLines)
     AddHeaderLines(body);
     WriteDatabaseText(path, body, DeriveCipherKey("Secret"));
     EXPECT_EQ(Open("secret"), OpenResult::Rejected);
-    EXPECT_TRUE(lines.empty());
+    EXPECT_TRUE(Lines().empty());
 }
 
 // Bytes this process has read through system calls so far, as the kernel counts them.
@@ -488,7 +501,7 @@ TEST_F(OpenFixture, HugeFileThatIsNoDatabaseIsRefusedFromItsBeginning)
     EXPECT_EQ(Open("pw"), OpenResult::Rejected);
 
     EXPECT_LT(*BytesReadSoFar() - *before, 1024u * 1024u) << "the whole file was read";
-    EXPECT_TRUE(lines.empty());
+    EXPECT_TRUE(Lines().empty());
 }
 
 struct NotRegularCase
@@ -539,7 +552,7 @@ TEST(WriteDatabaseText, TwoSavesOfTheSameStoreDiffer)
         AddHeaderLines(lines);
         WriteDatabaseText(dir.file("db.twk"), lines, key);
         file = ReadFile(dir.file("db.twk"));
-        tlines read = SplitLines(ReadDatabaseText(dir.file("db.twk"), key));
+        tlines read = SplitLines(DecipherText(file, key));
         ASSERT_TRUE(CheckHeaderLines(read));
         EXPECT_EQ(read, StoreToLines(karts));
     }

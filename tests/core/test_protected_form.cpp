@@ -2,6 +2,7 @@
 #include "protected_form.h"
 #include "save.h"
 
+#include "database_reading.h"
 #include "reference_databases.h"
 #include "support.h"
 
@@ -122,19 +123,11 @@ void WriteBody(const std::string& path, const tlines& body, const DatabaseKey& k
     WriteDatabaseText(path, lines, key);
 }
 
-struct Opened
+// Opened into a body that held lines before, so that a refused file is seen to leave none.
+OpenedLines Open(const std::string& path, std::string_view password)
 {
-    OpenResult result;
-    DatabaseKey key;
-    tlines lines;
-};
-
-Opened Open(const std::string& path, std::string_view password)
-{
-    Opened opened{OpenResult::Ignored, {}, {"left", "over"}};
-    bool modified = false;
-    opened.result = OpenDatabaseFile(password, path, opened.key, opened.lines, modified);
-    EXPECT_FALSE(modified);
+    OpenedLines opened = OpenDatabaseLines(password, path, JoinLines({"left", "over"}));
+    EXPECT_FALSE(opened.modified);
     return opened;
 }
 
@@ -154,20 +147,20 @@ TEST_P(BothForms, EveryReferenceDatabaseRoundTrips)
     for (const auto& [name, path, password] : databases)
     {
         SCOPED_TRACE(name);
-        const Opened original = Open(path, password);
+        const OpenedLines original = Open(path, password);
         ASSERT_EQ(original.result, OpenResult::Accepted);
 
         const Place place;
         const DatabaseKey key = KeyOfForm(GetParam(), password);
         WriteBody(place.path, original.lines, key);
-        const Opened again = Open(place.path, password);
+        const OpenedLines again = Open(place.path, password);
         ASSERT_EQ(again.result, OpenResult::Accepted);
         EXPECT_EQ(again.key, key);
         EXPECT_EQ(again.lines, original.lines);
 
-        tlines withKey;
+        PlainBody withKey;
         EXPECT_TRUE(ReadDatabaseWithKey(place.path, key, withKey));
-        EXPECT_EQ(withKey, original.lines);
+        EXPECT_EQ(SplitLines(withKey.text()), original.lines);
     }
 }
 
@@ -182,7 +175,7 @@ TEST_P(BothForms, RandomStoresRoundTrip)
         const std::string password = RandomText(random, 12) + "p";
         const DatabaseKey key = KeyOfForm(GetParam(), password);
         SaveDatabase(karts, SplitDatabasePath(place.path), key);
-        const Opened opened = Open(place.path, password);
+        const OpenedLines opened = Open(place.path, password);
         ASSERT_EQ(opened.result, OpenResult::Accepted);
         EXPECT_EQ(opened.key.form(), GetParam());
         tkarts back;
@@ -196,7 +189,7 @@ TEST_P(BothForms, WrongPasswordIsRejectedAndLeavesNothingBehind)
     const Place place;
     WriteBody(place.path, {"1", "secret section", "1:0", "0", "0", "0"}, KeyOfForm(GetParam(), "right"));
     const std::string before = ReadFile(place.path);
-    const Opened opened = Open(place.path, "Right");
+    const OpenedLines opened = Open(place.path, "Right");
     EXPECT_EQ(opened.result, OpenResult::Rejected);
     EXPECT_TRUE(opened.lines.empty());
     EXPECT_EQ(opened.key.form(), GetParam());
@@ -232,10 +225,12 @@ TEST_F(SmallProtectedFile, AnyChangedByteIsRejectedAndTheFileIsLeftAsItWas)
             std::string damaged = file;
             damaged[at] = static_cast<char>(damaged[at] ^ mask);
             WriteFile(place.path, damaged);
-            const Opened opened = Open(place.path, "pw");
+            const OpenedLines opened = Open(place.path, "pw");
             EXPECT_EQ(opened.result, OpenResult::Rejected);
             EXPECT_TRUE(opened.lines.empty());
-            tlines body{"left"};
+            PlainBody body;
+            std::string heldBefore = "left\r\n";
+            body.Keep(heldBefore, 0);
             EXPECT_FALSE(ReadDatabaseWithKey(place.path, key, body));
             EXPECT_TRUE(body.empty());
             EXPECT_EQ(ReadFile(place.path), damaged);
@@ -282,9 +277,9 @@ TEST_F(SmallProtectedFile, TheLegacyReaderFailsItsHeaderCheck)
 
 TEST_F(SmallProtectedFile, AKeyOnlyOpensFilesOfItsOwnFormSaltAndLimits)
 {
-    tlines body;
+    PlainBody body;
     EXPECT_TRUE(ReadDatabaseWithKey(place.path, key, body));
-    EXPECT_EQ(body, tlines{"0"});
+    EXPECT_EQ(SplitLines(body.text()), tlines{"0"});
     EXPECT_FALSE(ReadDatabaseWithKey(place.path, DeriveCipherKey("pw"), body));
     EXPECT_FALSE(ReadDatabaseWithKey(place.path, DatabaseKey(FastKey("pw")), body)) << "another salt";
 
@@ -335,9 +330,9 @@ TEST(ProtectedForm, ANewDatabaseStartsInTheLegacyForm)
 {
     const Place place;
     DatabaseKey key;
-    tlines lines;
+    PlainBody body;
     bool modified = false;
-    EXPECT_EQ(OpenDatabaseFile("new", place.path, key, lines, modified), OpenResult::NewDatabase);
+    EXPECT_EQ(OpenDatabaseFile("new", place.path, key, body, modified), OpenResult::NewDatabase);
     EXPECT_TRUE(modified);
     EXPECT_EQ(key.form(), DatabaseForm::Legacy);
     EXPECT_EQ(key, DatabaseKey(DeriveCipherKey("new")));

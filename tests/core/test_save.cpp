@@ -1,6 +1,7 @@
 #include "save.h"
 
 #include "backup.h"
+#include "database_reading.h"
 #include "support.h"
 #include "zip_check.h"
 
@@ -22,13 +23,11 @@ struct SaveFixture : ::testing::Test
 
     tkarts Reopen(const char* password = "пароль")
     {
-        DatabaseKey opened;
-        tlines lines;
-        bool modified = false;
-        EXPECT_EQ(OpenDatabaseFile(password, db.dbPath, opened, lines, modified), OpenResult::Accepted);
-        EXPECT_FALSE(modified);
+        const OpenedLines opened = OpenDatabaseLines(password, db.dbPath);
+        EXPECT_EQ(opened.result, OpenResult::Accepted);
+        EXPECT_FALSE(opened.modified);
         tkarts read;
-        LinesToStore(lines, read);
+        LinesToStore(opened.lines, read);
         return read;
     }
 };

@@ -2,6 +2,7 @@
 // limit, a path over the system's length limit, a directory where a file must go), so they fail the
 // same way for root. Each must report the system's reason and leave the previous file byte for byte.
 #include "backup.h"
+#include "database_reading.h"
 #include "directory_snapshot.h"
 #include "files.h"
 #include "save.h"
@@ -169,12 +170,10 @@ TEST_P(FailingSaves, ReportTheSystemReasonAndKeepThePreviousFile)
     EXPECT_EQ(after, before) << "files changed, appeared or were left behind";
     if (hadDatabase)
     {
-        DatabaseKey key;
-        tlines lines;
-        bool modified = false;
-        ASSERT_EQ(OpenDatabaseFile("fault test", place.db.dbPath, key, lines, modified), OpenResult::Accepted);
+        const OpenedLines opened = OpenDatabaseLines("fault test", place.db.dbPath);
+        ASSERT_EQ(opened.result, OpenResult::Accepted);
         tkarts reopened;
-        LinesToStore(lines, reopened);
+        LinesToStore(opened.lines, reopened);
         EXPECT_EQ(reopened, MakeStore(20));
     }
 }
@@ -190,12 +189,10 @@ TEST(LongDatabaseName, IsSavedAndReplaced)
     const DatabasePath db = SplitDatabasePath(temp.file(std::string(255, 'n')));
     SaveDatabase(MakeStore(1), db, Key());
     SaveDatabase(MakeStore(2), db, Key());
-    DatabaseKey key;
-    tlines lines;
-    bool modified = false;
-    ASSERT_EQ(OpenDatabaseFile("fault test", db.dbPath, key, lines, modified), OpenResult::Accepted);
+    const OpenedLines opened = OpenDatabaseLines("fault test", db.dbPath);
+    ASSERT_EQ(opened.result, OpenResult::Accepted);
     tkarts reopened;
-    LinesToStore(lines, reopened);
+    LinesToStore(opened.lines, reopened);
     EXPECT_EQ(reopened, MakeStore(2));
     EXPECT_EQ(DirectoryEntries(temp.path()), (std::vector<std::string>{std::string(255, 'n'), "wb1.zip"}));
 }

@@ -1,5 +1,7 @@
 #include "form_fixture.h"
 
+#include "database_reading.h"
+
 #include <QApplication>
 #include <QDialog>
 #include <QLineEdit>
@@ -115,13 +117,11 @@ void FormFixture::Abandon()
 
 tkarts FormFixture::ReadBack() const
 {
-    DatabaseKey key;
-    tlines lines;
-    bool modified = false;
-    if (OpenDatabaseFile(kPassword, databasePath(), key, lines, modified) != OpenResult::Accepted)
+    const OpenedLines opened = OpenDatabaseLines(kPassword, databasePath());
+    if (opened.result != OpenResult::Accepted)
         qFatal("the database file does not open with its password");
     tkarts karts;
-    LinesToStore(lines, karts);
+    LinesToStore(opened.lines, karts);
     return karts;
 }
 

@@ -173,9 +173,9 @@ private slots:
         form.show();
         form.close();
         DatabaseKey key;
-        tlines lines;
+        PlainBody body;
         bool modified = false;
-        QCOMPARE(OpenDatabaseFile("пароль", chosen, key, lines, modified), OpenResult::Accepted);
+        QCOMPARE(OpenDatabaseFile("пароль", chosen, key, body, modified), OpenResult::Accepted);
     }
 
     // The settings file keeps the path on one line: a name with a line break is refused and asked again.

@@ -195,9 +195,9 @@ private slots:
         tlines lines{"0"};
         AddHeaderLines(lines);
         WriteDatabaseText(data_->db.dbPath, lines, data_->key);
-        tlines body;
+        PlainBody body;
         QVERIFY(ReadDatabaseWithKey(data_->db.dbPath, data_->key, body));
-        QCOMPARE(body, tlines{"0"});
+        QCOMPARE(SplitLines(body.text()), tlines{"0"});
     }
 
     // An error while the file is read is reported, and the dialog stays for another try.

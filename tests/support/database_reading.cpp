@@ -1,0 +1,30 @@
+#include "database_reading.h"
+
+std::string DecipherText(std::string_view file, const cipherKey& key)
+{
+    std::string text(file.substr(0, file.size() / 8 * 8));
+    ApplyCipher(text.data(), text.size(), key);
+    const std::size_t last = text.find_last_not_of('\0');
+    text.resize(last == std::string::npos ? 0 : last + 1);
+    return text;
+}
+
+bool CheckHeaderLines(tlines& lines)
+{
+    if (lines.size() < 2)
+        return false;
+    const std::string check = std::move(lines[0]);
+    const std::string random = std::move(lines[1]);
+    lines.erase(lines.begin(), lines.begin() + 2);
+    return check == Md5Hex(random);
+}
+
+OpenedLines OpenDatabaseLines(std::string_view password, const std::string& path, std::string heldBefore)
+{
+    OpenedLines opened;
+    PlainBody body;
+    body.Keep(heldBefore, 0);
+    opened.result = OpenDatabaseFile(password, path, opened.key, body, opened.modified);
+    opened.lines = SplitLines(body.text());
+    return opened;
+}
