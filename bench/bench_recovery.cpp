@@ -24,7 +24,8 @@ struct EditedSession
 void RecoveryWriteOnTheWindowThread(benchmark::State& state)
 {
     EditedSession session(state);
-    RecoveryWriter writer(session.data, [&state](const QString&) { state.SkipWithError("the write failed"); }, 0);
+    RecoveryWriter writer(
+        session.data, [&state](const QString&) { state.SkipWithError("the write failed"); }, 0);
     for (auto _ : state)
     {
         const double start = ThreadCpuSeconds();

@@ -478,8 +478,8 @@ TEST(TextToStore, ReadsALargeBodyLikeItsLines)
 // Exactly the texts whose lines, joined again, give back the text; a fixed seed.
 TEST(HasOnlyCrLfBreaks, HoldsForTheTextsJoinLinesGivesBack)
 {
-    std::vector<std::string> texts{"", "a", "\r\n", "a\r\n", "\r\n\r\n", "\n", "\r", "a\n", "a\r", "\na\r\n",
-                                   "a\r\r\n", "a\n\r\n", "a\r\nb", "a\r\nb\n\r\n"};
+    std::vector<std::string> texts{"",    "a",   "\r\n",    "a\r\n",   "\r\n\r\n", "\n",     "\r",
+                                   "a\n", "a\r", "\na\r\n", "a\r\r\n", "a\n\r\n",  "a\r\nb", "a\r\nb\n\r\n"};
     std::mt19937 generator(20261216);
     std::uniform_int_distribution<std::size_t> pick(0, 3);
     std::uniform_int_distribution<std::size_t> length(0, 12);
