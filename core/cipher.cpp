@@ -140,15 +140,12 @@ std::string EncipherText(std::string_view plain, const cipherKey& key)
     return file;
 }
 
-namespace {
-// Deciphers the whole blocks of raw file bytes where they lie, so a large file is never held twice.
 void DecipherInPlace(std::string& text, const cipherKey& key)
 {
     text.resize(text.size() / 8 * 8);
     ApplyCipher(text.data(), text.size(), key);
     DropTrailingZeros(text);
 }
-} // namespace
 
 bool HeaderCannotMatch(std::string_view beginning)
 {

@@ -14,6 +14,9 @@ void ApplyCipher(char* data, std::size_t size, const cipherKey& key);
 
 // The enciphered form of `plain`: whole blocks, the last one ending in 1 to 8 zero bytes.
 std::string EncipherText(std::string_view plain, const cipherKey& key);
+// Deciphers the whole blocks of a legacy file's bytes where they lie (a trailing partial block is dropped),
+// so a large file is never held twice, and drops the trailing zero bytes.
+void DecipherInPlace(std::string& text, const cipherKey& key);
 
 // True when the deciphered `text`, its lines broken as SplitLines breaks them, starts with a check line
 // that is the MD5 of the random line after it; a text of fewer than two lines has no header and never

@@ -2,10 +2,8 @@
 
 std::string DecipherText(std::string_view file, const cipherKey& key)
 {
-    std::string text(file.substr(0, file.size() / 8 * 8));
-    ApplyCipher(text.data(), text.size(), key);
-    const std::size_t last = text.find_last_not_of('\0');
-    text.resize(last == std::string::npos ? 0 : last + 1);
+    std::string text(file);
+    DecipherInPlace(text, key);
     return text;
 }
 

@@ -8,8 +8,7 @@
 // The tests' own reading of database files, line by line: a reference for the program's readers, which
 // work on the whole text, and the body as lines for tests that compare stores.
 
-// The whole blocks of a legacy `file` deciphered (a trailing partial block is ignored), without the
-// trailing zero bytes: the text an open of the file judges.
+// A copy of a legacy `file` deciphered as an open deciphers it: the text the open judges.
 std::string DecipherText(std::string_view file, const cipherKey& key);
 
 // Removes the check line and the random line; true when the check line is the MD5 of the random line.
