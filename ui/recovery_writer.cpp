@@ -17,6 +17,20 @@ void WriteOnExit()
         liveWriter->WriteQuietly();
 }
 
+// The write itself, on whichever thread; what it threw, or null after success.
+std::exception_ptr WriteCatching(const tkarts& karts, const DatabasePath& db, const DatabaseKey& key)
+{
+    try
+    {
+        WriteRecoveryFile(karts, db, key);
+        return {};
+    }
+    catch (const std::exception&)
+    {
+        return std::current_exception();
+    }
+}
+
 QString FailureText(const std::exception_ptr& failure)
 {
     try
@@ -65,17 +79,8 @@ void RecoveryWriter::StartWrite()
         return;
     pending_ = false;
     writing_ = true;
-    write_.setFuture(QtConcurrent::run(&pool_, [karts = data_.karts, db = data_.db, key = data_.key] {
-        try
-        {
-            WriteRecoveryFile(karts, db, key);
-            return std::exception_ptr();
-        }
-        catch (const std::exception&)
-        {
-            return std::current_exception();
-        }
-    }));
+    write_.setFuture(QtConcurrent::run(
+        &pool_, [karts = data_.karts, db = data_.db, key = data_.key] { return WriteCatching(karts, db, key); }));
 }
 
 void RecoveryWriter::WriteEnded()
@@ -120,17 +125,10 @@ QString RecoveryWriter::TryWrite()
 {
     if (!pending_ || finished_)
         return {};
-    try
-    {
-        WriteRecoveryFile(data_.karts, data_.db, data_.key);
-        pending_ = false;
-        return {};
-    }
-    catch (const std::exception& error)
-    {
-        // Still pending: the next change or the next way out tries again.
-        return Messages::ErrorText(error);
-    }
+    if (const std::exception_ptr failure = WriteCatching(data_.karts, data_.db, data_.key))
+        return FailureText(failure); // still pending: the next change or the next way out tries again
+    pending_ = false;
+    return {};
 }
 
 void RecoveryWriter::Finish()
