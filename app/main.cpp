@@ -42,8 +42,8 @@ int main(int argc, char* argv[])
                         Messages::ErrorText(error) + QStringLiteral("\n") + Messages::ProgramEndsWithoutFiles());
         return 1;
     }
-    ProgramData data;
-    TForm1 form(data, folders.settingsDir, folders.databaseDir);
+    Session session;
+    TForm1 form(session, folders.settingsDir, folders.databaseDir);
     terminationSignals.SetMainWindow(&form);
     form.show();
     return application.exec();

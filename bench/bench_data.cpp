@@ -1,5 +1,6 @@
 #include "bench_data.h"
 
+#include "legacy_form.h"
 #include "protected_form.h"
 #include "store_generator.h"
 #include "text_layout.h"

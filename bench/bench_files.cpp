@@ -2,6 +2,7 @@
 // and the exit work do them. The file is in the page cache after the first read.
 #include "bench_data.h"
 
+#include "header_lines.h"
 #include "backup.h"
 #include "protected_form.h"
 #include "save.h"

@@ -48,8 +48,8 @@ void TypeAndWait(const FindBarControls& controls, const QString& text)
 // A section in the middle of the store gets a new name, as a rename in the tree gives it.
 void EditOneSection(OffscreenProgram& program, const FindBarControls& controls, std::size_t turn)
 {
-    const auto id = static_cast<std::int32_t>(program.data().karts.size() / 2);
-    RenameSection(program.data().karts, id, turn ? "правка а" : "правка б");
+    const auto id = static_cast<std::int32_t>(program.session().karts.size() / 2);
+    RenameSection(program.session().karts, id, turn ? "правка а" : "правка б");
     controls.bar->SectionChanged(id);
 }
 
@@ -97,7 +97,7 @@ void InterfaceThreadAfterEdit(benchmark::State& state)
 void Count(benchmark::State& state, const char* text)
 {
     OffscreenProgram program(Store(SectionCount(state)));
-    SectionFinder finder(program.data().karts, program.tree()->sections());
+    SectionFinder finder(program.session().karts, program.tree()->sections());
     const QString query = QString::fromUtf8(text);
     std::size_t matches = finder.Find(query, true, 0).result().matches.size();
     for (auto _ : state)

@@ -11,12 +11,12 @@ namespace {
 struct EditedSession
 {
     TempDir dir;
-    ProgramData data;
+    Session data;
 
     explicit EditedSession(const benchmark::State& state)
     {
-        data.db = dir.Database();
-        data.key = BenchKey();
+        data.SetDatabase(dir.Database());
+        data.ChangeKey(BenchKey());
         data.karts = Store(SectionCount(state));
     }
 };
@@ -40,7 +40,7 @@ void WholeRecoveryWrite(benchmark::State& state)
 {
     EditedSession session(state);
     for (auto _ : state)
-        WriteRecoveryFile(session.data.karts, session.data.db, session.data.key);
+        WriteRecoveryFile(session.data.karts, session.data.db(), session.data.key());
 }
 } // namespace
 

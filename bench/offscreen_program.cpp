@@ -39,7 +39,7 @@ OffscreenProgram::OffscreenProgram(const tkarts& karts)
     SaveDatabase(karts, db, BenchKey());
     WriteSettings(dir_.dir(), db, kDefaultSizes);
     AnswerPasswordDialog(QString::fromUtf8(kBenchPassword));
-    form_ = std::make_unique<TForm1>(data_, dir_.dir());
+    form_ = std::make_unique<TForm1>(session_, dir_.dir());
     if (!form_->isEnabled())
         qFatal("the main window did not open the database");
     form_->show();

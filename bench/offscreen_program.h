@@ -19,7 +19,7 @@ public:
     ~OffscreenProgram();
 
     TForm1& form() { return *form_; }
-    ProgramData& data() { return data_; }
+    Session& session() { return session_; }
     SectionTreeView* tree() const;
     QTableWidget* grid() const;
 
@@ -29,6 +29,6 @@ public:
 
 private:
     TempDir dir_;
-    ProgramData data_;
+    Session session_;
     std::unique_ptr<TForm1> form_;
 };

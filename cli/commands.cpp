@@ -1,8 +1,8 @@
 #include "commands.h"
 
-#include "cipher.h"
 #include "cli_error.h"
 #include "files.h"
+#include "legacy_form.h"
 #include "open_database.h"
 #include "password.h"
 #include "protected_form.h"
@@ -16,14 +16,12 @@
 #include <system_error>
 
 namespace {
-// Export and check only read: a path with no file is refused before the password is asked.
-void OpenExisting(const std::string& dbPath, ProgramData& data)
+// Export and check only read, and take no lock: they work while the program has the database open.
+void OpenForReading(Session& session, const std::string& dbPath)
 {
-    if (!PathExists(dbPath))
-        ThrowNoDatabaseFile(dbPath);
-    data.db = SplitDatabasePath(dbPath);
-    if (!OpenWithPassword(data))
-        ThrowNoDatabaseFile(dbPath); // the file went away while the password was typed
+    std::string password;
+    const WipeOnExit wipe(password);
+    OpenForCommand(session, dbPath, OpenRequest{}, password);
 }
 
 void WriteToStandardOutput(const std::string& text)
@@ -32,21 +30,10 @@ void WriteToStandardOutput(const std::string& text)
         throw std::system_error(errno, std::generic_category(), "Cannot write to standard output");
 }
 
-// A command that writes the database holds its lock, so a running program cannot save over its work.
-void LockForWriting(ProgramData& data, const std::string& dbPath)
-{
-    data.db = SplitDatabasePath(dbPath);
-    if (!data.lock.TryAcquire(data.db))
-        throw CliError(kExitFailure,
-                       dbPath + " is open in another copy of tarnwick; close it first. Nothing was written");
-    data.disk.opened = IdentifyFile(dbPath);
-}
-
 // `work` names the command in the refusal, e.g. "import".
-void SaveUnlessChangedMeanwhile(const tkarts& karts, ProgramData& data, const DatabaseKey& key,
-                                const std::string& dbPath, const std::string& work)
+void SaveUnlessChangedMeanwhile(Session& session, const std::string& dbPath, const std::string& work)
 {
-    if (SaveDatabase(karts, data.db, key, data.disk, nullptr) == SaveOutcome::Declined)
+    if (session.Save(nullptr) == SaveOutcome::Declined)
         throw CliError(kExitFailure,
                        dbPath + " was changed by another program during the " + work + "; nothing was written");
 }
@@ -59,9 +46,9 @@ std::string FormName(DatabaseForm form)
 
 void RunExport(const std::string& dbPath)
 {
-    ProgramData data;
-    OpenExisting(dbPath, data);
-    StoreJsonText json = StoreToJson(data.karts);
+    Session session;
+    OpenForReading(session, dbPath);
+    StoreJsonText json = StoreToJson(session.karts);
     const WipeOnExit wipe(json.text);
     if (json.replacedInvalidUtf8)
         std::cerr << "warning: " << TerminalSafe(dbPath)
@@ -84,41 +71,41 @@ void RunImport(const std::string& dbPath, const std::string& jsonPath)
     {
         throw CliError(kExitFailure, jsonPath + ": " + error.what() + "; nothing was written");
     }
-    ProgramData data;
-    LockForWriting(data, dbPath);
-    OpenWithPassword(data); // an existing file must open and read; a new one just takes the key
-    SaveUnlessChangedMeanwhile(karts, data, data.key, dbPath, "import");
+    // An existing file must open and read, so the ring keeps it and a store it already holds is not written.
+    Session session;
+    std::string password;
+    const WipeOnExit wipePassword(password);
+    OpenForCommand(session, dbPath, OpenRequest{Access::ReadWrite, true, false}, password);
+    session.karts = std::move(karts);
+    SaveUnlessChangedMeanwhile(session, dbPath, "import");
 }
 
 void RunCheck(const std::string& dbPath)
 {
-    ProgramData data;
-    OpenExisting(dbPath, data);
+    Session session;
+    OpenForReading(session, dbPath);
     std::size_t fields = 0;
-    for (const tkart& section : data.karts)
+    for (const tkart& section : session.karts)
         fields += section.fields.size();
-    WriteToStandardOutput("sections: " + std::to_string(data.karts.size()) + ", fields: " + std::to_string(fields) +
-                          "\nform: " + FormName(data.key.form()) + "\n");
+    WriteToStandardOutput("sections: " + std::to_string(session.karts.size()) + ", fields: " +
+                          std::to_string(fields) + "\nform: " + FormName(session.key().form()) + "\n");
 }
 
 void RunConvert(const std::string& dbPath, DatabaseForm target)
 {
-    if (!PathExists(dbPath))
-        ThrowNoDatabaseFile(dbPath);
-    ProgramData data;
-    LockForWriting(data, dbPath);
     // Asked twice for the protected form, as for a new database: the file will hold nothing else to go by.
-    std::string password = target == DatabaseForm::Protected ? ReadNewPassword() : ReadPassword();
+    Session session;
+    std::string password;
     const WipeOnExit wipe(password);
-    if (!OpenWithGivenPassword(data, password))
-        ThrowNoDatabaseFile(dbPath); // the file went away while the password was typed
-    if (data.key.form() == target)
+    OpenForCommand(session, dbPath, OpenRequest{Access::ReadWrite, false, target == DatabaseForm::Protected},
+                   password);
+    if (session.key().form() == target)
     {
         std::cerr << TerminalSafe(dbPath) << " is already in the " << FormName(target)
                   << " form; nothing was written\n";
         return;
     }
-    const DatabaseKey key = target == DatabaseForm::Protected ? DatabaseKey(NewProtectedKey(password))
-                                                              : DatabaseKey(DeriveCipherKey(password));
-    SaveUnlessChangedMeanwhile(data.karts, data, key, dbPath, "conversion");
+    session.ChangeKey(target == DatabaseForm::Protected ? DatabaseKey(NewProtectedKey(password))
+                                                        : DatabaseKey(DeriveCipherKey(password)));
+    SaveUnlessChangedMeanwhile(session, dbPath, "conversion");
 }

@@ -3,43 +3,29 @@
 #include "cli_error.h"
 #include "files.h"
 #include "password.h"
-#include "secret_line.h"
+#include "text_layout.h"
 
 namespace {
-// The body: on failure nothing of it is kept and the reason says which line and why.
-// A file holding only its two header lines is a valid empty database.
-void ReadBody(const PlainBody& body, ProgramData& data)
+[[noreturn]] void ThrowNoDatabaseFile(const std::string& dbPath)
 {
-    try
-    {
-        if (!body.empty())
-            TextToStore(body.text(), data.karts);
-    }
-    catch (const FormatError& error)
-    {
-        throw CliError(kExitUnreadableBody, std::string(kRejectedMessage) + ": " + error.what());
-    }
-}
-} // namespace
-
-bool OpenWithPassword(ProgramData& data)
-{
-    // A file that is not there yet gets its password typed twice at a terminal.
-    std::string password = PathExists(data.db.dbPath) ? ReadPassword() : ReadNewPassword();
-    const WipeOnExit wipe(password); // also when opening throws
-    return OpenWithGivenPassword(data, password);
+    throw CliError(kExitFailure, "no database file at " + dbPath);
 }
 
-bool OpenWithGivenPassword(ProgramData& data, std::string_view password)
+// The password question: the typed password must open the file (or start a new database); there is
+// no second try at a prompt that may be a script's standard input.
+bool TakePassword(Session& session, const OpenRequest& request, std::string& password)
 {
-    PlainBody body; // wiped when it goes, whatever happens
-    switch (OpenDatabaseFile(password, data.db.dbPath, data.key, body, data.modified))
+    const bool exists = PathExists(session.db().dbPath);
+    password = exists && !request.confirmPassword ? ReadPassword() : ReadNewPassword();
+    switch (session.TryPassword(password))
     {
     case OpenResult::Accepted:
-        ReadBody(body, data);
         return true;
     case OpenResult::NewDatabase:
-        return false;
+        if (!request.createMissing)
+            return false; // the file went away while the password was typed
+        session.StartNewDatabase(password, DatabaseForm::Legacy);
+        return true;
     case OpenResult::Rejected:
         throw CliError(kExitRejected, kRejectedMessage);
     case OpenResult::Ignored:
@@ -48,8 +34,29 @@ bool OpenWithGivenPassword(ProgramData& data, std::string_view password)
     throw CliError(kExitFailure,
                    "empty password: type it at the prompt or give it as the first line of standard input");
 }
+} // namespace
 
-void ThrowNoDatabaseFile(const std::string& dbPath)
+void OpenForCommand(Session& session, const std::string& dbPath, const OpenRequest& request, std::string& password)
 {
-    throw CliError(kExitFailure, "no database file at " + dbPath);
+    // A read that finds no file is refused before the password is asked.
+    if (!request.createMissing && !PathExists(dbPath))
+        ThrowNoDatabaseFile(dbPath);
+    session.SetDatabase(SplitDatabasePath(dbPath));
+    OpenQuestions questions;
+    questions.createMissing = [&request] { return request.createMissing; };
+    questions.lockRefused = [&dbPath] {
+        throw CliError(kExitFailure,
+                       dbPath + " is open in another copy of tarnwick; close it first. Nothing was written");
+    };
+    questions.password = [&] { return TakePassword(session, request, password); };
+    try
+    {
+        if (session.Open(request.access, questions) == OpenOutcome::Cancelled)
+            ThrowNoDatabaseFile(dbPath);
+    }
+    catch (const FormatError& error)
+    {
+        // A file holding only its two header lines is a valid empty database; anything else must read whole.
+        throw CliError(kExitUnreadableBody, std::string(kRejectedMessage) + ": " + error.what());
+    }
 }

@@ -1,6 +1,7 @@
 #include "backup.h"
 
 #include "file_identity.h"
+#include "file_names.h"
 #include "files.h"
 #include "prepared_backup.h"
 
@@ -48,11 +49,6 @@ std::string ReadSourceBytes(zip_source_t* source)
     return bytes;
 }
 } // namespace
-
-std::string BackupSlotPath(const std::string& dbDir, int slot)
-{
-    return dbDir + "wb" + std::to_string(slot) + ".zip";
-}
 
 namespace {
 // A regular file readable by its owner only: unzip restores this mode, so an extracted database is

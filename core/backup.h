@@ -8,9 +8,6 @@
 
 class PreparedBackup;
 
-// Slot n (1..3) of the archive ring: dbDir + "wb<n>.zip".
-std::string BackupSlotPath(const std::string& dbDir, int slot);
-
 // Copies the database file into the first free slot of the ring, then deletes the slot after it,
 // so one slot always stays free. Nothing happens when there is no file or all three slots are taken.
 // The archive is written atomically; a failure throws and leaves the database file untouched.

@@ -1,5 +1,6 @@
 #include "database_lock.h"
 
+#include "file_names.h"
 #include "files.h"
 
 #include <cerrno>
@@ -7,11 +8,6 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-std::string LockFilePath(const DatabasePath& db)
-{
-    return db.dbDir + "." + db.dbName + ".lock";
-}
 
 namespace {
 // The lock file is removed by its holder on release, so a descriptor may name a file that is no longer

@@ -26,6 +26,3 @@ private:
     int fd_ = -1;
     std::string path_;
 };
-
-// The hidden lock file beside the database: dbDir + "." + dbName + ".lock".
-std::string LockFilePath(const DatabasePath& db);

@@ -1,6 +1,7 @@
 #include "prepared_backup.h"
 
 #include "backup.h"
+#include "file_names.h"
 #include "files.h"
 
 #include <cstdio>
@@ -8,7 +9,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
-PreparedBackup::PreparedBackup(const DatabasePath& db) : path_(ArchivePath(db)), worker_([this, db] { Build(db); }) {}
+PreparedBackup::PreparedBackup(const DatabasePath& db) : path_(PreparedArchivePath(db)), worker_([this, db] { Build(db); }) {}
 
 PreparedBackup::~PreparedBackup()
 {
@@ -16,11 +17,6 @@ PreparedBackup::~PreparedBackup()
     Wait();
     if (ready_)
         std::remove(path_.c_str());
-}
-
-std::string PreparedBackup::ArchivePath(const DatabasePath& db)
-{
-    return db.dbDir + "." + db.dbName + ".prepared.zip";
 }
 
 void PreparedBackup::Build(const DatabasePath& db)

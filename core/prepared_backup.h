@@ -22,9 +22,6 @@ public:
     PreparedBackup(const PreparedBackup&) = delete;
     PreparedBackup& operator=(const PreparedBackup&) = delete;
 
-    // dbDir + "." + dbName + ".prepared.zip".
-    static std::string ArchivePath(const DatabasePath& db);
-
     // Waits until the worker is done, for a caller that has time to spare now.
     void Wait();
     // Waits for the archive, then gives it the name `slotPath` when it was made of `current`, the file at

@@ -1,6 +1,6 @@
 #include "protected_database.h"
 
-#include "cipher.h"
+#include "header_lines.h"
 #include "protected_form.h"
 
 bool ReadProtectedDatabase(std::string_view file, const ProtectedKey& key, PlainBody& body)

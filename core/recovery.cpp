@@ -1,14 +1,12 @@
 #include "recovery.h"
 
+#include "database_file.h"
 #include "file_identity.h"
+#include "file_names.h"
+#include "header_lines.h"
 #include "files.h"
 
 #include <cstdio>
-
-std::string RecoveryFilePath(const DatabasePath& db)
-{
-    return db.dbPath + ".unsaved";
-}
 
 void WriteRecoveryFile(const tkarts& karts, const DatabasePath& db, const DatabaseKey& key)
 {

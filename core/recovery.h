@@ -1,6 +1,7 @@
 #pragma once
 
-#include "cipher.h"
+#include "database_key.h"
+#include "plain_body.h"
 #include "settings.h"
 #include "store.h"
 
@@ -11,9 +12,6 @@
 // While the program runs, its unsaved changes are kept in a recovery file beside the database, enciphered
 // with the database's own key, so a crash, a lost display or a power cut costs at most the last second.
 // An orderly exit removes it after the save.
-
-// dbPath + ".unsaved".
-std::string RecoveryFilePath(const DatabasePath& db);
 
 // Replaces the recovery file atomically with the whole store (mode 0600 when new).
 void WriteRecoveryFile(const tkarts& karts, const DatabasePath& db, const DatabaseKey& key);

@@ -1,5 +1,7 @@
 #include "files.h"
 
+#include "file_names.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <dirent.h>
@@ -22,12 +24,6 @@ void Require(bool done, const char* action)
 {
     if (!done)
         throw StepFailure{errno, action};
-}
-
-// Up to and including the last '/'; empty without one.
-std::string FolderPart(const std::string& path)
-{
-    return path.substr(0, path.find_last_of('/') + 1);
 }
 
 // The file a save of `path` must write: symbolic links are followed to the name they hold, also when
@@ -61,16 +57,6 @@ struct stat CheckReplaceable(const std::string& target, const struct stat& found
         ThrowFileError(errno, "write", what, path, true);
     RequireRegularFile(opened.st_mode, "write", what, path, true);
     return opened;
-}
-
-// Temporary files are named "<name>.partial-XXXXXX": the target's name, so whoever finds one knows what
-// it was, cut short, since a name near the file system's limit (255 bytes) plus the suffix could not be
-// created and the file could then never be saved at all.
-std::string PartialPrefix(const std::string& target)
-{
-    constexpr std::size_t kKeptNameBytes = 200;
-    const std::string folder = FolderPart(target);
-    return folder + target.substr(folder.size(), kKeptNameBytes) + ".partial-";
 }
 
 constexpr std::size_t kUniqueChars = 6; // the "XXXXXX" that mkostemp and libzip fill with letters and digits
@@ -165,7 +151,7 @@ void ReplaceFileAtomically(const std::string& path, std::string_view bytes, cons
     if (replacing)
         previous = CheckReplaceable(target, previous, what, path);
 
-    const std::string prefix = PartialPrefix(target);
+    const std::string prefix = TemporaryPrefix(target);
     RemoveLeftoverTemporaries(prefix);
     std::string temporary = prefix + std::string(kUniqueChars, 'X');
     FileDescriptor fd(::mkostemp(temporary.data(), O_CLOEXEC));

@@ -1,6 +1,7 @@
 #include "save.h"
 
 #include "backup.h"
+#include "header_lines.h"
 
 #include <array>
 #include <cstring>

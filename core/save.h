@@ -1,7 +1,6 @@
 #pragma once
 
-#include "cipher.h"
-#include "database_lock.h"
+#include "database_file.h"
 #include "file_identity.h"
 #include "prepared_backup.h"
 #include "settings.h"
@@ -24,22 +23,6 @@ struct DiskState
     // The archive of the opened file, made while the program runs; used by the save when the file is
     // still that one, and dropped once the save has replaced it.
     std::shared_ptr<PreparedBackup> preparedArchive;
-};
-
-// Everything the program holds for its one database while it runs.
-struct ProgramData
-{
-    tkarts karts;
-    DatabasePath db;
-    DatabaseKey key; // wipes itself when it goes
-    PlainBody body;  // the opened file's body until it is read into the store
-    bool modified = false;
-    DiskState disk;
-    DatabaseLock lock;
-
-    ProgramData() = default;
-    ProgramData(const ProgramData&) = delete;
-    ProgramData& operator=(const ProgramData&) = delete;
 };
 
 // SHA-256 of the body as JoinLines would lay it out, without building that text.

@@ -1,5 +1,8 @@
 // Arbitrary bytes as a protected database file opened with a fixed password, through the file reader.
-#include "cipher.h"
+#include "database_file.h"
+#include "header_lines.h"
+#include "legacy_form.h"
+#include "md5.h"
 #include "fuzz_support.h"
 #include "protected_database.h"
 #include "protected_form.h"

@@ -1,13 +1,13 @@
 #include "Unit1.h"
 
 #include "Unit2.h"
-#include "database_startup.h"
 #include "edit_actions.h"
 #include "error_report.h"
 #include "file_form_panel.h"
 #include "find_bar.h"
 #include "messages.h"
 #include "recovery_writer.h"
+#include "session_questions.h"
 #include "tool_buttons.h"
 #include "ui_Unit1.h"
 #include "window_placement.h"
@@ -53,10 +53,13 @@ std::string ChooseDatabaseFile(QWidget* parent, const std::string& databaseDir)
 }
 } // namespace
 
-TForm1::TForm1(ProgramData& data, const std::string& exeDir, QWidget* parent) : TForm1(data, exeDir, exeDir, parent) {}
+TForm1::TForm1(Session& session, const std::string& exeDir, QWidget* parent)
+    : TForm1(session, exeDir, exeDir, parent)
+{
+}
 
-TForm1::TForm1(ProgramData& data, std::string settingsDir, std::string databaseDir, QWidget* parent)
-    : QMainWindow(parent), data_(data), settingsDir_(std::move(settingsDir)), databaseDir_(std::move(databaseDir)),
+TForm1::TForm1(Session& session, std::string settingsDir, std::string databaseDir, QWidget* parent)
+    : QMainWindow(parent), session_(session), settingsDir_(std::move(settingsDir)), databaseDir_(std::move(databaseDir)),
       ui(std::make_unique<Ui::TForm1>())
 {
     ui->setupUi(this);
@@ -68,7 +71,7 @@ TForm1::TForm1(ProgramData& data, std::string settingsDir, std::string databaseD
     FormPanel->setObjectName(QStringLiteral("FormPanel"));
     ui->StatusBar1->addWidget(FormPanel);
     recoveryWriter_ = new RecoveryWriter(
-        data_, [this](const QString& reason) { ui->StatusBar1->showMessage(Messages::RecoveryFileNotWritten(reason)); },
+        session_, [this](const QString& reason) { ui->StatusBar1->showMessage(Messages::RecoveryFileNotWritten(reason)); },
         kRecoveryDelayMilliseconds, this);
     // The page control keeps its height when the window grows; the tree takes the rest.
     ui->Splitter1->setStretchFactor(0, 1);
@@ -76,7 +79,7 @@ TForm1::TForm1(ProgramData& data, std::string settingsDir, std::string databaseD
     ui->Splitter1->setSizes({height(), kDesignedPageControlHeight});
     UseDesktopIconTheme();
     CreateToolButtons();
-    findBar_ = InstallFindBar(this, ui->MenuItem1, data_.karts, ui->TreeView1, ui->StringGrid1);
+    findBar_ = InstallFindBar(this, ui->MenuItem1, session_.karts, ui->TreeView1, ui->StringGrid1);
     new EditActions({ui->EditCut1, ui->EditCopy1, ui->EditPaste1, ui->EditSelectAll1, ui->EditUndo1, ui->EditDelete1},
                     this);
 
@@ -174,68 +177,51 @@ WindowSizes TForm1::CurrentSizes() const
 
 void TForm1::FormCreate()
 {
-    data_.body.Wipe();
     const bool firstRun = !SettingsFileExists(settingsDir_);
+    DatabasePath db;
     if (firstRun)
     {
         CreateSettingsFile(settingsDir_);
-        data_.db = SplitDatabasePath(ChooseDatabaseFile(this, databaseDir_));
-        CreateSettings(settingsDir_, data_.db);
+        db = SplitDatabasePath(ChooseDatabaseFile(this, databaseDir_));
+        CreateSettings(settingsDir_, db);
     }
     else
     {
-        ReadSettings(settingsDir_, data_.db, [this](int index, std::int32_t value) { ApplySize(index, value); });
+        ReadSettings(settingsDir_, db, [this](int index, std::int32_t value) { ApplySize(index, value); });
     }
+    session_.SetDatabase(db);
     // The window opens in the middle of the screen, and the password dialog in the middle of the window.
     CentreOnScreen(this);
-
-    // The dialog is not shown when another copy has the database or the user does not want a new one.
-    const bool opened = (firstRun || ConfirmMissingDatabase(this, data_.db)) && LockDatabase(this, data_) && [this] {
-        TForm2 passwordDialog(data_, this);
-        return passwordDialog.exec() == QDialog::Accepted;
-    }();
-    setEnabled(opened);
-    if (opened)
-    {
-        RememberOpenedFile(data_.disk, data_.db.dbPath, data_.body.text());
-        if (OfferRecoveredChanges(this, data_))
-            data_.modified = true;
-    }
-    if (data_.modified)
-        MarkModified();
-    if (opened)
-        ShowFileForm(FormPanel, data_.key.form());
-
     InitCardGrid();
+    setEnabled(OpenDatabase(firstRun));
+    if (session_.modified())
+        MarkModified();
+    if (session_.opened())
+        ShowFileForm(FormPanel, session_.key().form());
+    RebuildTree();
+}
 
-    if (isEnabled() && !data_.body.empty())
+bool TForm1::OpenDatabase(bool firstRun)
+{
+    OpenQuestions questions;
+    questions.createMissing = [&] { return firstRun || ConfirmMissingDatabase(this, session_.db()); };
+    questions.lockRefused = [this] { TellDatabaseLocked(this, session_.db()); };
+    questions.password = [this] { return TForm2(session_, this).exec() == QDialog::Accepted; };
+    questions.restoreRecovered = [this](std::time_t written) { return ConfirmRestoreRecovered(this, written); };
+    try
     {
-        bool readable = true;
-        try
-        {
-            TextToStore(data_.body.text(), data_.karts);
-        }
-        catch (const FormatError&)
-        {
-            readable = false;
-        }
-        catch (const std::bad_alloc&)
-        {
-            readable = false;
-        }
-        if (!readable)
-        {
-            // Disabled first: the sections read so far stay in memory but are never saved.
-            setEnabled(false);
-            QMessageBox::critical(this, Messages::ErrorCaption(), Messages::WrongPasswordOrDamagedFile());
-        }
-        data_.body.Wipe();
-        RebuildTree();
-        // Deflating a large file takes seconds: done in the background once the open has freed its
-        // buffers, so the exit only writes the archive.
-        if (isEnabled())
-            data_.disk.preparedArchive = std::make_shared<PreparedBackup>(data_.db);
+        return session_.Open(Access::ReadWrite, questions) == OpenOutcome::Opened;
     }
+    catch (const FormatError&)
+    {
+    }
+    catch (const std::bad_alloc&)
+    {
+    }
+    // Disabled before the message: the sections read so far stay in memory but are never saved.
+    setEnabled(false);
+    QMessageBox::critical(this, Messages::ErrorCaption(), Messages::WrongPasswordOrDamagedFile());
+    return false;
 }
 
 void TForm1::showEvent(QShowEvent* event)
@@ -275,50 +261,12 @@ void TForm1::closeEvent(QCloseEvent* event)
 
 bool TForm1::FormDestroy()
 {
-    // The database is saved whatever happens to the settings file; both failures are reported.
-    QStringList failures;
-    try
-    {
-        WriteSettings(settingsDir_, data_.db, CurrentSizes());
-    }
-    catch (const std::exception& error)
-    {
-        failures << Messages::ErrorText(error);
-    }
-    bool saved = true;
-    if (data_.modified)
-    {
-        try
-        {
-            const SaveOutcome outcome = SaveDatabase(data_.karts, data_.db, data_.key, data_.disk,
-                                                     [this] { return ConfirmOverwriteChangedFile(this, data_.db); });
-            if (outcome == SaveOutcome::Declined)
-                return false;
-            recoveryWriter_->Finish();
-        }
-        catch (const std::exception& error)
-        {
-            failures << Messages::ErrorText(error);
-            saved = false;
-        }
-    }
-    if (failures.isEmpty())
-        return true;
-    const QString reasons = failures.join(QStringLiteral("\n\n"));
-    if (saved)
-    {
-        QMessageBox::warning(this, Messages::ErrorCaption(),
-                             reasons + QStringLiteral("\n\n") +
-                                 (data_.modified ? Messages::DatabaseChangesSaved() : Messages::DatabaseUnchanged()));
-        return true;
-    }
-    // The window is still here with every change in memory: the user may free space and close again.
-    // Closing anyway keeps the recovery file, so the next start still offers the changes.
-    QMessageBox box(QMessageBox::Critical, Messages::ErrorCaption(),
-                    reasons + QStringLiteral("\n\n") + Messages::ConfirmCloseWithoutSaving(),
-                    QMessageBox::Yes | QMessageBox::No, this);
-    box.setDefaultButton(QMessageBox::No);
-    return box.exec() == QMessageBox::Yes;
+    CloseSteps steps;
+    steps.writeSettings = [this] { WriteSettings(settingsDir_, session_.db(), CurrentSizes()); };
+    steps.overwriteChanged = [this] { return ConfirmOverwriteChangedFile(this, session_.db()); };
+    steps.stopRecoveryWrites = [this] { recoveryWriter_->Stop(); };
+    const CloseReport report = session_.Close(steps);
+    return !report.declined && ExitMayProceed(this, report, session_.modified());
 }
 
 void TForm1::CommitOpenEdits()
@@ -332,7 +280,7 @@ void TForm1::CommitOpenEdits()
 void TForm1::MarkModified()
 {
     StatusPanel0->setText(QStringLiteral("*"));
-    data_.modified = true;
+    session_.MarkModified();
     findBar_->SectionChanged(SelectedSectionId());
     if (isEnabled())
         recoveryWriter_->Schedule();
@@ -347,5 +295,5 @@ void TForm1::ToolButton4Click()
 std::int32_t TForm1::SelectedSectionId() const
 {
     const std::int32_t id = ui->TreeView1->SelectedNodeId();
-    return IsSectionId(data_.karts, id) ? id : 0;
+    return IsSectionId(session_.karts, id) ? id : 0;
 }

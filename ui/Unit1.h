@@ -1,6 +1,7 @@
 #pragma once
 
-#include "save.h"
+#include "session.h"
+#include "settings.h"
 
 #include <QMainWindow>
 #include <memory>
@@ -16,8 +17,9 @@ namespace Ui {
 class TForm1;
 }
 
-// The main window: the section tree above, the card and notes pages below. Everything it shows
-// and changes lives in the program data handed in; the window never keeps copies of the store.
+// The main window: the section tree above, the card and notes pages below. What it shows and changes
+// is the session's store; opening and saving the database are the session's, the window only answers
+// its questions.
 class TForm1 : public QMainWindow
 {
     Q_OBJECT
@@ -26,9 +28,10 @@ public:
     // Runs the whole start-up (settings, first-run choice, password dialog, loading) before returning.
     // `settingsDir` holds the settings file; `databaseDir` is where the first-run file dialog opens and
     // where "my.twk" goes when it is cancelled. Both end with a separator.
-    TForm1(ProgramData& data, std::string settingsDir, std::string databaseDir, QWidget* parent = nullptr);
+    // `session` must outlive the window.
+    TForm1(Session& session, std::string settingsDir, std::string databaseDir, QWidget* parent = nullptr);
     // A portable copy: everything in the executable's directory `exeDir`.
-    TForm1(ProgramData& data, const std::string& exeDir, QWidget* parent = nullptr);
+    TForm1(Session& session, const std::string& exeDir, QWidget* parent = nullptr);
     ~TForm1() override;
 
     // Shows "*" in the status bar: the database will be saved at exit.
@@ -95,6 +98,8 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // The session's open with the window's answers; false leaves nothing to show or save.
+    bool OpenDatabase(bool firstRun);
     void CreateToolButtons();
     void ConnectFrame();
     void ConnectTreePanel();
@@ -107,7 +112,7 @@ private:
     void ApplySize(int index, std::int32_t value);
     WindowSizes CurrentSizes() const;
 
-    ProgramData& data_;
+    Session& session_;
     const std::string settingsDir_;
     const std::string databaseDir_;
     std::unique_ptr<Ui::TForm1> ui;

@@ -16,14 +16,15 @@ void TForm1::StringGrid1Click()
     if (grid->currentColumn() != kAttrColumn || id == 0 || !field)
         return;
 
-    TForm3 dialog(data_.modified, this);
+    bool touched = false; // set by the dialog when the user ticks or unticks a box
+    TForm3 dialog(touched, this);
     dialog.ShowField(grid->CellText(row, kNameColumn), field->attr);
     if (dialog.exec() == QDialog::Accepted)
     {
         const std::uint8_t bits = dialog.CheckedBits();
-        SetFieldAttr(data_.karts, id, row, bits);
+        SetFieldAttr(session_.karts, id, row, bits);
         grid->SetCellText(row, kAttrColumn, AttrCellText(bits));
     }
-    if (data_.modified)
+    if (touched)
         MarkModified();
 }

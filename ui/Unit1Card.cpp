@@ -40,7 +40,7 @@ void TForm1::ConnectCardPanel()
             const tzapkart* field = FieldOfRow(row);
             if (!field)
                 return false;
-            SetFieldText(data_.karts, SelectedSectionId(), row, field->name, value.toStdString());
+            SetFieldText(session_.karts, SelectedSectionId(), row, field->name, value.toStdString());
             MarkModified();
             return true;
         },
@@ -58,7 +58,7 @@ const tzapkart* TForm1::FieldOfRow(int row) const
     const std::int32_t id = SelectedSectionId();
     if (id == 0 || row < 0)
         return nullptr;
-    const auto& fields = SectionById(data_.karts, id).fields;
+    const auto& fields = SectionById(session_.karts, id).fields;
     return static_cast<std::size_t>(row) < fields.size() ? &fields[static_cast<std::size_t>(row)] : nullptr;
 }
 
@@ -82,7 +82,7 @@ void TForm1::TreeView1SelectionChanged()
         ui->ToolBar2->setEnabled(true);
 
     CardGrid* grid = ui->StringGrid1;
-    const tkart& section = SectionById(data_.karts, id);
+    const tkart& section = SectionById(session_.karts, id);
     grid->setRowCount(static_cast<int>(section.fields.size()));
     ui->Memo1->SetNotes(QString::fromStdString(section.notes));
     for (int row = 0; row < grid->rowCount(); ++row)
@@ -134,15 +134,15 @@ void TForm1::ToolButton6Click()
     const int row = grid->currentRow();
     if (id == 0 || !FieldOfRow(row))
         return;
-    if (SectionById(data_.karts, id).fields.size() > 1)
+    if (SectionById(session_.karts, id).fields.size() > 1)
     {
         // Removing the table row moves the rows below it up and drops the last, as the card does.
-        RemoveField(data_.karts, id, row);
+        RemoveField(session_.karts, id, row);
         grid->removeRow(row);
     }
     else
     {
-        RemoveField(data_.karts, id, 0);
+        RemoveField(session_.karts, id, 0);
         grid->SetCellText(0, kNameColumn, QString());
         grid->SetCellText(0, kValueColumn, QString());
     }
@@ -177,7 +177,7 @@ void TForm1::StringGrid1EditingDone()
     const int row = grid->EditingDoneRow();
     if (id == 0 || !FieldOfRow(row))
         return;
-    SetFieldText(data_.karts, id, row, grid->CellText(row, kNameColumn).toStdString(),
+    SetFieldText(session_.karts, id, row, grid->CellText(row, kNameColumn).toStdString(),
                  grid->CellText(row, kValueColumn).toStdString());
     MarkModified();
 }
@@ -191,7 +191,7 @@ void TForm1::ResizeCardToGrid()
 {
     const std::int32_t id = SelectedSectionId();
     if (id != 0)
-        ResizeFields(data_.karts, id, ui->StringGrid1->rowCount());
+        ResizeFields(session_.karts, id, ui->StringGrid1->rowCount());
 }
 
 void TForm1::StringGrid1Enter()

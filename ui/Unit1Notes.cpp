@@ -14,7 +14,7 @@ void TForm1::Memo1EditingDone()
     const std::int32_t id = SelectedSectionId();
     if (id == 0)
         return;
-    SetSectionNotes(data_.karts, id, ui->Memo1->Notes().toStdString());
+    SetSectionNotes(session_.karts, id, ui->Memo1->Notes().toStdString());
     ui->Memo1->document()->setModified(false);
     MarkModified();
 }

@@ -43,13 +43,13 @@ void TForm1::RebuildTree()
 {
     // With the handlers detached, the saved open states are set without being recorded again.
     DetachTreeHandlers();
-    ui->TreeView1->ShowStore(data_.karts);
+    ui->TreeView1->ShowStore(session_.karts);
     AttachTreeHandlers();
 }
 
 void TForm1::AddSectionNode(std::int32_t parent, const QModelIndex& parentNode)
 {
-    AddSection(data_.karts, parent);
+    AddSection(session_.karts, parent);
     SectionTreeView* tree = ui->TreeView1;
     tree->sections()->AppendLastSection(parentNode);
     // A new child shows at once: the parent opens, and the open is recorded as if the user made it.
@@ -64,7 +64,7 @@ void TForm1::ToolButton1Click()
     if (selectedId == 0)
         AddSectionNode(0, {});
     else
-        AddSectionNode(SectionById(data_.karts, selectedId).parent, ui->TreeView1->SelectedNode().parent());
+        AddSectionNode(SectionById(session_.karts, selectedId).parent, ui->TreeView1->SelectedNode().parent());
     MarkModified();
 }
 
@@ -91,7 +91,7 @@ void TForm1::ToolButton8Click()
                          QMessageBox::Yes | QMessageBox::No, this);
     if (question.exec() != QMessageBox::Yes)
         return;
-    DeleteSection(data_.karts, selectedId);
+    DeleteSection(session_.karts, selectedId);
     RebuildTree();
     MarkModified();
 }
@@ -106,20 +106,20 @@ void TForm1::TreeView1EditingEnd(const QModelIndex& node)
 {
     // The label's text reached the store through the tree's model; even a cancelled edit marks the
     // database modified, as a committed one that kept the name does.
-    if (IsSectionId(data_.karts, node.data(Qt::UserRole).toInt()))
+    if (IsSectionId(session_.karts, node.data(Qt::UserRole).toInt()))
         MarkModified();
 }
 
 void TForm1::TreeView1Expanded(const QModelIndex& node)
 {
     const std::int32_t id = node.data(Qt::UserRole).toInt();
-    if (IsSectionId(data_.karts, id))
-        SetSectionExpanded(data_.karts, id, true);
+    if (IsSectionId(session_.karts, id))
+        SetSectionExpanded(session_.karts, id, true);
 }
 
 void TForm1::TreeView1Collapsed(const QModelIndex& node)
 {
     const std::int32_t id = node.data(Qt::UserRole).toInt();
-    if (IsSectionId(data_.karts, id))
-        SetSectionExpanded(data_.karts, id, false);
+    if (IsSectionId(session_.karts, id))
+        SetSectionExpanded(session_.karts, id, false);
 }

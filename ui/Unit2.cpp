@@ -3,7 +3,6 @@
 #include "asterisk_echo_style.h"
 #include "error_report.h"
 #include "messages.h"
-#include "protected_form.h"
 #include "ui_Unit2.h"
 #include "window_placement.h"
 
@@ -59,8 +58,8 @@ int WidthShowingTitles(const QWidget& dialog, std::initializer_list<QString> tit
 }
 } // namespace
 
-TForm2::TForm2(ProgramData& data, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), data_(data),
+TForm2::TForm2(Session& session, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), session_(session),
       ui(std::make_unique<Ui::TForm2>())
 {
     ui->setupUi(this);
@@ -131,8 +130,7 @@ void TForm2::BitBtn1Click()
         CompareWithFirstEntry(password);
         return;
     }
-    switch (OpenDatabaseFile(std::string_view(password.constData(), static_cast<std::size_t>(password.size())),
-                             data_.db.dbPath, data_.key, data_.body, data_.modified))
+    switch (session_.TryPassword(std::string_view(password.constData(), static_cast<std::size_t>(password.size()))))
     {
     case OpenResult::Ignored:
         break;
@@ -165,9 +163,8 @@ void TForm2::CompareWithFirstEntry(const QByteArray& password)
     ForgetFirstEntry();
     if (same)
     {
-        if (protectedForm_->isChecked())
-            data_.key = DatabaseKey(
-                NewProtectedKey(std::string_view(password.constData(), static_cast<std::size_t>(password.size()))));
+        session_.StartNewDatabase(std::string_view(password.constData(), static_cast<std::size_t>(password.size())),
+                                  protectedForm_->isChecked() ? DatabaseForm::Protected : DatabaseForm::Legacy);
         accept();
         return;
     }

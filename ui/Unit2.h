@@ -1,6 +1,6 @@
 #pragma once
 
-#include "save.h"
+#include "session.h"
 
 #include <QDialog>
 #include <memory>
@@ -11,14 +11,14 @@ namespace Ui {
 class TForm2;
 }
 
-// Asks for the database password until it opens the file, or is cancelled. A new database's password
+// Asks for the database password until the session takes it, or is cancelled. A new database's password
 // is asked a second time ("Повторите пароль"), since a typo would lock the user out of everything stored.
 class TForm2 : public QDialog
 {
     Q_OBJECT
 
 public:
-    TForm2(ProgramData& data, QWidget* parent = nullptr);
+    TForm2(Session& session, QWidget* parent = nullptr);
     ~TForm2() override;
 
     void BitBtn1Click();
@@ -30,7 +30,7 @@ private:
     // The choice of the protected file form, shown with the second entry of a new database's password.
     void ShowFormChoice(bool shown);
 
-    ProgramData& data_;
+    Session& session_;
     // The first entry of a new database's password while the second is asked (empty before); wiped when done.
     QByteArray firstEntry_;
     QCheckBox* protectedForm_ = nullptr;

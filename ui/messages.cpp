@@ -290,6 +290,18 @@ QString ErrorText(const std::exception& error)
     return QStringLiteral("Непредвиденная ошибка: %1").arg(QString::fromLocal8Bit(error.what()));
 }
 
+QString ErrorText(const std::exception_ptr& error)
+{
+    try
+    {
+        std::rethrow_exception(error);
+    }
+    catch (const std::exception& caught)
+    {
+        return ErrorText(caught);
+    }
+}
+
 QString SystemReason(int error)
 {
     // The user's own locale, whatever the process's current one: glibc translates its reasons by it.

@@ -54,6 +54,8 @@ QString PasswordNeedsACharacterClass();
 // The Russian sentence for an error that reached the window: a file error names the file, the
 // attempted step, the system's reason and whether the previous file is still whole.
 QString ErrorText(const std::exception& error);
+// The same for an error caught to be shown later (a worker's, or one of several steps').
+QString ErrorText(const std::exception_ptr& error);
 
 // The system's reason for an errno value, in the user's language when the system has a translation.
 QString SystemReason(int error);

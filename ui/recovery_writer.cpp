@@ -30,22 +30,10 @@ std::exception_ptr WriteCatching(const tkarts& karts, const DatabasePath& db, co
         return std::current_exception();
     }
 }
-
-QString FailureText(const std::exception_ptr& failure)
-{
-    try
-    {
-        std::rethrow_exception(failure);
-    }
-    catch (const std::exception& error)
-    {
-        return Messages::ErrorText(error);
-    }
-}
 } // namespace
 
-RecoveryWriter::RecoveryWriter(ProgramData& data, FailureReport reportFailure, int delayMilliseconds, QObject* parent)
-    : QObject(parent), data_(data), reportFailure_(std::move(reportFailure))
+RecoveryWriter::RecoveryWriter(Session& session, FailureReport reportFailure, int delayMilliseconds, QObject* parent)
+    : QObject(parent), session_(session), reportFailure_(std::move(reportFailure))
 {
     pool_.setMaxThreadCount(1);
     timer_.setSingleShot(true);
@@ -80,7 +68,7 @@ void RecoveryWriter::StartWrite()
     pending_ = false;
     writing_ = true;
     write_.setFuture(QtConcurrent::run(
-        &pool_, [karts = data_.karts, db = data_.db, key = data_.key] { return WriteCatching(karts, db, key); }));
+        &pool_, [karts = session_.karts, db = session_.db(), key = session_.key()] { return WriteCatching(karts, db, key); }));
 }
 
 void RecoveryWriter::WriteEnded()
@@ -89,7 +77,7 @@ void RecoveryWriter::WriteEnded()
     if (!writing_ || !write_.isFinished())
         return;
     if (const std::exception_ptr failure = AwaitWriteUnderWay())
-        reportFailure_(FailureText(failure)); // still pending: the next change or the next way out tries again
+        reportFailure_(Messages::ErrorText(failure)); // still pending: the next change or the next way out tries again
     else if (pending_ && !finished_)
         timer_.start();
 }
@@ -125,17 +113,16 @@ QString RecoveryWriter::TryWrite()
 {
     if (!pending_ || finished_)
         return {};
-    if (const std::exception_ptr failure = WriteCatching(data_.karts, data_.db, data_.key))
-        return FailureText(failure); // still pending: the next change or the next way out tries again
+    if (const std::exception_ptr failure = WriteCatching(session_.karts, session_.db(), session_.key()))
+        return Messages::ErrorText(failure); // still pending: the next change or the next way out tries again
     pending_ = false;
     return {};
 }
 
-void RecoveryWriter::Finish()
+void RecoveryWriter::Stop()
 {
     timer_.stop();
     finished_ = true;
     AwaitWriteUnderWay(); // otherwise it could put the file back after it was removed
     pending_ = false;
-    RemoveRecoveryFile(data_.db);
 }

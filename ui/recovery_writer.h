@@ -1,6 +1,6 @@
 #pragma once
 
-#include "save.h"
+#include "session.h"
 
 #include <QFutureWatcher>
 #include <QObject>
@@ -21,7 +21,7 @@ class RecoveryWriter : public QObject
 public:
     using FailureReport = std::function<void(const QString& reason)>;
 
-    RecoveryWriter(ProgramData& data, FailureReport reportFailure, int delayMilliseconds = 1000,
+    RecoveryWriter(Session& session, FailureReport reportFailure, int delayMilliseconds = 1000,
                    QObject* parent = nullptr);
     ~RecoveryWriter() override;
 
@@ -31,9 +31,9 @@ public:
     void WriteNow();
     // The same on the way out of the process, where no window may be touched: a failure is dropped.
     void WriteQuietly();
-    // The database itself holds every change: the file goes (once a write under way has ended) and
-    // nothing more is written.
-    void Finish();
+    // The database itself holds every change: nothing more is written (once a write under way has ended),
+    // so the session can remove the file.
+    void Stop();
 
 private:
     // Hands a copy of the store to the worker; with a write still under way, its end starts the next.
@@ -45,7 +45,7 @@ private:
     // Writes what is pending on this thread; what went wrong, empty after success or with nothing pending.
     QString TryWrite();
 
-    ProgramData& data_;
+    Session& session_;
     FailureReport reportFailure_;
     QTimer timer_;
     bool pending_ = false;

@@ -1,6 +1,7 @@
 #include "backup.h"
 
 #include "file_identity.h"
+#include "file_names.h"
 #include "prepared_backup.h"
 #include "support.h"
 #include "zip_check.h"
@@ -171,7 +172,7 @@ TEST_F(BackupFixture, PreparedArchiveOfTheUnchangedFileIsWrittenInsteadOfDeflati
     EXPECT_TRUE(IsBackupArchiveOf(Slot(1), "база.twk", content, FileMtime(db.dbPath)));
     EXPECT_EQ(FileMode(Slot(1)), 0600u);
     // Moved into the ring: nothing is left to hand over.
-    EXPECT_FALSE(std::filesystem::exists(PreparedBackup::ArchivePath(db)));
+    EXPECT_FALSE(std::filesystem::exists(PreparedArchivePath(db)));
     EXPECT_FALSE(prepared.MoveTo(Slot(2), IdentifyFile(db.dbPath)));
 }
 
@@ -180,7 +181,7 @@ TEST_F(BackupFixture, PreparedArchiveOfTheUnchangedFileIsWrittenInsteadOfDeflati
 TEST_F(BackupFixture, PreparedArchiveIsAPrivateFileRemovedWhenUnused)
 {
     WriteDatabase(1);
-    const std::string archive = PreparedBackup::ArchivePath(db);
+    const std::string archive = PreparedArchivePath(db);
     EXPECT_EQ(archive, dir.file(".база.twk.prepared.zip"));
     {
         PreparedBackup prepared(db);
@@ -195,7 +196,7 @@ TEST_F(BackupFixture, PreparedArchiveIsAPrivateFileRemovedWhenUnused)
 TEST_F(BackupFixture, PreparingRemovesTheTemporaryArchiveOfAKilledProgram)
 {
     WriteDatabase(1);
-    const std::string archive = PreparedBackup::ArchivePath(db);
+    const std::string archive = PreparedArchivePath(db);
     WriteFile(archive + ".Ab12Cd", "cut short");
     WriteFile(archive + ".notes", "somebody else's");
     PreparedBackup prepared(db);
@@ -248,7 +249,7 @@ TEST_F(BackupFixture, PreparedArchiveOfAnIncompressibleFileIsStored)
     PreparedBackup prepared(db);
     BackupDatabase(db, &prepared);
     EXPECT_TRUE(IsBackupArchiveOf(Slot(1), "база.twk", content, FileMtime(db.dbPath)));
-    EXPECT_FALSE(std::filesystem::exists(PreparedBackup::ArchivePath(db)));
+    EXPECT_FALSE(std::filesystem::exists(PreparedArchivePath(db)));
 }
 
 TEST_F(BackupFixture, NoFileToPrepareGivesNoArchive)

@@ -1,5 +1,6 @@
 #include "database_lock.h"
 
+#include "file_names.h"
 #include "support.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,7 @@
-#include "cipher.h"
+#include "database_file.h"
+#include "header_lines.h"
+#include "legacy_form.h"
+#include "md5.h"
 #include "protected_form.h"
 #include "save.h"
 

@@ -1,5 +1,7 @@
 #include "recovery.h"
 
+#include "file_names.h"
+#include "legacy_form.h"
 #include "save.h"
 #include "support.h"
 

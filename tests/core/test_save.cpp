@@ -1,6 +1,8 @@
 #include "save.h"
 
+#include "legacy_form.h"
 #include "backup.h"
+#include "file_names.h"
 #include "database_reading.h"
 #include "support.h"
 #include "zip_check.h"

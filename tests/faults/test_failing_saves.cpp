@@ -2,6 +2,7 @@
 // limit, a path over the system's length limit, a directory where a file must go), so they fail the
 // same way for root. Each must report the system's reason and leave the previous file byte for byte.
 #include "backup.h"
+#include "legacy_form.h"
 #include "database_reading.h"
 #include "directory_snapshot.h"
 #include "files.h"

@@ -1,6 +1,9 @@
 #pragma once
 
-#include "cipher.h"
+#include "database_file.h"
+#include "header_lines.h"
+#include "legacy_form.h"
+#include "md5.h"
 
 #include <string>
 #include <string_view>

@@ -62,7 +62,7 @@ void EnterPassword(QWidget* passwordDialog, const QString& password)
     }
 }
 
-FormFixture::FormFixture() : data_(std::make_unique<ProgramData>())
+FormFixture::FormFixture() : session_(std::make_unique<Session>())
 {
     QVERIFY(dir_.isValid());
 }
@@ -95,7 +95,7 @@ TForm1& FormFixture::Start(const QString& password, std::function<void(QWidget* 
             AnswerNextModal(afterPassword);
         EnterPassword(dialog, password);
     });
-    form_ = std::make_unique<TForm1>(*data_, exeDir());
+    form_ = std::make_unique<TForm1>(*session_, exeDir());
     form_->show();
     if (!QTest::qWaitForWindowActive(form_.get()))
         qWarning("the main window did not become active");
@@ -112,7 +112,7 @@ void FormFixture::Close()
 void FormFixture::Abandon()
 {
     form_.reset();
-    data_ = std::make_unique<ProgramData>();
+    session_ = std::make_unique<Session>();
 }
 
 tkarts FormFixture::ReadBack() const

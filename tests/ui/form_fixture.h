@@ -47,7 +47,7 @@ public:
     tkarts ReadBack() const;
 
     TForm1& form() { return *form_; }
-    ProgramData& data() { return *data_; }
+    Session& session() { return *session_; }
 
     template <typename T> T* find(const char* objectName)
     {
@@ -56,7 +56,7 @@ public:
 
 private:
     QTemporaryDir dir_;
-    std::unique_ptr<ProgramData> data_;
+    std::unique_ptr<Session> session_;
     std::unique_ptr<TForm1> form_;
 };
 

@@ -98,7 +98,6 @@ private slots:
         ClickSection(panel, section);
         // The click into the grid is itself no change; keep it apart from the dialog's effect.
         ClickCell(panel, row, 0);
-        fixture.data().modified = false;
         panel.marker->clear();
 
         DialogSeen seen;
@@ -117,7 +116,7 @@ private slots:
         QCOMPARE(static_cast<int>(field.attr), attr);
         // The attribute cell shows what the store holds.
         QCOMPARE(panel.grid->CellText(row, 2), AttrCellText(field.attr));
-        QCOMPARE(fixture.data().modified, marked);
+        QCOMPARE(fixture.session().modified(), marked);
         QCOMPARE(Marked(panel), marked);
     }
 

@@ -40,7 +40,7 @@ private slots:
         QCOMPARE(panel.grid->rowCount(), 0);
         QVERIFY(panel.memo->toPlainText().isEmpty());
 
-        QCOMPARE(fixture.data().karts, karts);
+        QCOMPARE(fixture.session().karts, karts);
         QVERIFY(!Marked(panel));
     }
 

@@ -126,11 +126,11 @@ private slots:
         QCOMPARE(FieldsOf(fixture, section), fields);
         QCOMPARE(GridColumn(panel.grid, 0), names);
         QCOMPARE(Marked(panel), marked);
-        QCOMPARE(fixture.data().modified, marked);
+        QCOMPARE(fixture.session().modified(), marked);
         // Nothing else in the store moved.
         tkarts expected = SampleKarts();
         expected[static_cast<std::size_t>(section) - 1].fields = fields;
-        QCOMPARE(fixture.data().karts, expected);
+        QCOMPARE(fixture.session().karts, expected);
     }
 
     // Switching sections while editing: the typed text goes to the section it was typed in.

@@ -185,7 +185,7 @@ private slots:
         ClickSection(panel, section);
 
         steps(fixture, panel);
-        QCOMPARE(fixture.data().karts.size(), std::size_t{3});
+        QCOMPARE(fixture.session().karts.size(), std::size_t{3});
         QVERIFY(SelectedNodes(panel.tree).isEmpty());
         QCOMPARE(panel.grid->columnCount(), 3);
         QCOMPARE(panel.grid->CellText(hiddenRow, 1), hiddenValue);

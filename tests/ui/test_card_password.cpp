@@ -125,7 +125,7 @@ private slots:
         QVERIFY2(expected.match(value).hasMatch(), qPrintable(value));
         QCOMPARE(panel.grid->CellText(row, 1), value);
         QVERIFY(Marked(panel));
-        QVERIFY(fixture.data().modified);
+        QVERIFY(fixture.session().modified());
         // Only that value changed: the name and the attributes (the hidden bit) stay.
         std::vector<tzapkart> expectedFields = SampleKarts()[0].fields;
         expectedFields[static_cast<std::size_t>(row)].value = value.toStdString();
@@ -165,7 +165,7 @@ private slots:
         action(fixture, panel);
         if (QTest::currentTestFailed())
             return;
-        QCOMPARE(fixture.data().karts, SampleKarts());
+        QCOMPARE(fixture.session().karts, SampleKarts());
         QVERIFY(!Marked(panel));
     }
 

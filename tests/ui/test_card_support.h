@@ -120,7 +120,7 @@ inline void PressKey(Qt::Key key)
 
 inline std::vector<tzapkart> FieldsOf(FormFixture& fixture, int id)
 {
-    return fixture.data().karts[static_cast<std::size_t>(id) - 1].fields;
+    return fixture.session().karts[static_cast<std::size_t>(id) - 1].fields;
 }
 
 // Offscreen there is no window manager to hand the activation back when a modal dialog closes.

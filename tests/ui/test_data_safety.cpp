@@ -1,4 +1,6 @@
 #include "database_lock.h"
+#include "legacy_form.h"
+#include "file_names.h"
 #include "files.h"
 #include "form_fixture.h"
 #include "recovery.h"
@@ -51,7 +53,7 @@ private slots:
             ExpectMessageBox(box, kError, QStringLiteral("База «"), QMessageBox::Ok);
             QVERIFY(qobject_cast<QMessageBox*>(box)->text().contains(QStringLiteral("уже открыта в другой копии")));
         });
-        TForm1 form(fixture.data(), fixture.exeDir());
+        TForm1 form(fixture.session(), fixture.exeDir());
         QVERIFY(!form.isEnabled());
         form.show();
         QTRY_VERIFY(!form.isVisible());
@@ -80,7 +82,7 @@ private slots:
         WriteFileBytes(SettingsPath(fixture.exeDir()), settings);
         AnswerNextModal(
             [](QWidget* box) { ExpectMessageBox(box, kQuestion, QStringLiteral("Файл базы «"), QMessageBox::No); });
-        TForm1 form(fixture.data(), fixture.exeDir());
+        TForm1 form(fixture.session(), fixture.exeDir());
         QVERIFY(!form.isEnabled());
         form.show();
         QTRY_VERIFY(!form.isVisible());
@@ -107,7 +109,7 @@ private slots:
         FormFixture fixture;
         fixture.WriteDatabase(OneSection("a"));
         TForm1& form = fixture.Start();
-        RenameSection(fixture.data().karts, 1, "mine");
+        RenameSection(fixture.session().karts, 1, "mine");
         form.MarkModified();
         SaveDatabase(OneSection("theirs"), SplitDatabasePath(fixture.databasePath()),
                      DeriveCipherKey(FormFixture::kPassword));
@@ -141,7 +143,7 @@ private slots:
         fixture.WriteDatabase(OneSection("saved"));
         const QByteArray before = ReadFileBytes(fixture.databasePath());
         TForm1& form = fixture.Start();
-        RenameSection(fixture.data().karts, 1, "typed before the crash");
+        RenameSection(fixture.session().karts, 1, "typed before the crash");
         form.MarkModified();
         const DatabasePath db = SplitDatabasePath(fixture.databasePath());
         QTRY_VERIFY_WITH_TIMEOUT(PathExists(RecoveryFilePath(db)), 5000);
@@ -155,7 +157,7 @@ private slots:
             PressMessageBoxButton(box, restore ? QMessageBox::Yes : QMessageBox::No);
         });
         QVERIFY2(question.startsWith(QStringLiteral("Найдены несохранённые изменения")), qPrintable(question));
-        QCOMPARE(fixture.data().karts, OneSection(restore ? "typed before the crash" : "saved"));
+        QCOMPARE(fixture.session().karts, OneSection(restore ? "typed before the crash" : "saved"));
         QCOMPARE(fixture.find<QLabel>("StatusPanel0")->text(), restore ? QStringLiteral("*") : QString());
         QCOMPARE(PathExists(RecoveryFilePath(db)), restore);
         fixture.Close();

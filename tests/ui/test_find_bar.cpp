@@ -149,7 +149,7 @@ private slots:
         FormFixture fixture;
         fixture.WriteDatabase(FindKarts());
         fixture.Start();
-        SectionFinder finder(fixture.data().karts, TreeOf(fixture)->sections());
+        SectionFinder finder(fixture.session().karts, TreeOf(fixture)->sections());
         Matches found;
         for (const std::int32_t id : finder.Find(text, inHidden, 0).result().matches)
             found.append({id, finder.MatchingRow(id, text, inHidden)});
@@ -171,7 +171,7 @@ private slots:
         if (matches[0].second >= 0)
             QCOMPARE(card.grid->currentRow(), matches[0].second);
         QVERIFY(bar.edit->hasFocus());
-        QVERIFY(!fixture.data().modified);
+        QVERIFY(!fixture.session().modified());
     }
 
     void enterStepsAndWrapsAround()
@@ -204,7 +204,7 @@ private slots:
         }
         // The subsection was reached by opening its parent, which marks nothing modified.
         QVERIFY(card.tree->isExpanded(FindSectionNode(card.tree, 2)));
-        QVERIFY(!fixture.data().modified);
+        QVERIFY(!fixture.session().modified());
 
         QTest::keyClick(bar.edit, Qt::Key_Escape);
         QVERIFY(!bar.edit->isVisible());
@@ -273,13 +273,13 @@ private slots:
             QTest::keyClick(card.tree, Qt::Key_F2);
             TypeIntoFocus(QStringLiteral("Отдел"));
             ClickSection(card, 1);
-            QCOMPARE(fixture.data().karts[3].name, "Отдел");
+            QCOMPARE(fixture.session().karts[3].name, "Отдел");
             break;
         case StoreEdit::DeleteLast:
         case StoreEdit::DeleteFirst:
             ClickSection(card, edit == StoreEdit::DeleteLast ? 4 : 1);
             QVERIFY(ClickAnswering(ButtonOf(fixture, "ToolButton8"), QMessageBox::Yes));
-            QCOMPARE(fixture.data().karts.size(), 3u);
+            QCOMPARE(fixture.session().karts.size(), 3u);
             break;
         case StoreEdit::AddSection:
             ClickSection(card, 4);
@@ -308,7 +308,7 @@ private slots:
         ClickCell(card, 0, 1);
         TypeIntoFocus(QStringLiteral("Новое"));
         PressKey(Qt::Key_Return);
-        QTRY_VERIFY(fixture.data().modified);
+        QTRY_VERIFY(fixture.session().modified());
         card.edit->click();
         ClickSection(card, 1);
         QVERIFY(AndWaitForResults(bar, [&] { QTest::keyClick(bar.edit, Qt::Key_Return); }));

@@ -72,9 +72,9 @@ private slots:
         fixture_->WriteDatabase(karts);
         oldDatabase_ = ReadFileBytes(fixture_->databasePath());
         TForm1& form = fixture_->Start();
-        AddSection(fixture_->data().karts, 1);
+        AddSection(fixture_->session().karts, 1);
         form.MarkModified();
-        changed_ = fixture_->data().karts;
+        changed_ = fixture_->session().karts;
     }
 
     void cleanup() { fixture_.reset(); }
@@ -104,7 +104,7 @@ private slots:
         QCOMPARE(ReadSettingsSizes(fixture_->exeDir())[0], 333);
         if (closeAnyway)
             return;
-        QCOMPARE(fixture_->data().karts, changed_);
+        QCOMPARE(fixture_->session().karts, changed_);
         QCOMPARE(fixture_->find<QLabel>("StatusPanel0")->text(), QStringLiteral("*"));
         Unblock(fixture_->databasePath());
         // The file is gone now, which the exit also reports as a change on disk.

@@ -1,4 +1,6 @@
 #include "files.h"
+#include "header_lines.h"
+#include "legacy_form.h"
 #include "form_fixture.h"
 
 #include <QFileDialog>
@@ -97,14 +99,13 @@ private slots:
             EnterPassword(dialog, QString::fromUtf8(FormFixture::kPassword));
         };
         AnswerNextModal(answer);
-        TForm1 form(fixture.data(), fixture.exeDir());
+        TForm1 form(fixture.session(), fixture.exeDir());
         if (outcome != "unreadable")
             enabledAfterDialogs = form.isEnabled();
         QCOMPARE(enabledAfterDialogs, enabled);
         QCOMPARE(form.isEnabled(), enabled);
         QCOMPARE(form.findChild<QLabel*>(QStringLiteral("StatusPanel0"))->text(), panel);
-        QCOMPARE(fixture.data().karts, outcome == "accepted" ? karts : tkarts{});
-        QVERIFY(fixture.data().body.empty());
+        QCOMPARE(fixture.session().karts, outcome == "accepted" ? karts : tkarts{});
 
         form.show();
         if (enabled)
@@ -133,10 +134,10 @@ private slots:
         fixture.WriteDatabase(karts);
         const QByteArray before = ReadFileBytes(fixture.databasePath());
         TForm1& form = fixture.Start();
-        AddSection(fixture.data().karts, 1);
+        AddSection(fixture.session().karts, 1);
         form.MarkModified();
         QCOMPARE(fixture.find<QLabel>("StatusPanel0")->text(), QStringLiteral("*"));
-        const tkarts changed = fixture.data().karts;
+        const tkarts changed = fixture.session().karts;
         fixture.Close();
         QCOMPARE(fixture.ReadBack(), changed);
         QVERIFY(PathExists(fixture.exeDir() + "wb1.zip"));
@@ -163,10 +164,10 @@ private slots:
             AnswerNextModal([](QWidget* password) { EnterPassword(password, QStringLiteral("пароль")); });
             QTest::keyClick(name, Qt::Key_Return);
         });
-        TForm1 form(fixture.data(), fixture.exeDir());
+        TForm1 form(fixture.session(), fixture.exeDir());
         const std::string chosen = fixture.exeDir() + "новая база.twk";
-        QCOMPARE(fixture.data().db.dbPath, chosen);
-        QCOMPARE(fixture.data().db.dbName, std::string("новая база.twk"));
+        QCOMPARE(fixture.session().db().dbPath, chosen);
+        QCOMPARE(fixture.session().db().dbName, std::string("новая база.twk"));
         QCOMPARE(ReadFileBytes(SettingsPath(fixture.exeDir())), DefaultSettingsFor(chosen));
         QVERIFY(form.isEnabled());
         QCOMPARE(form.findChild<QLabel*>(QStringLiteral("StatusPanel0"))->text(), QStringLiteral("*"));
@@ -198,9 +199,9 @@ private slots:
             name->setText(QStringLiteral("two\nlines.twk"));
             QTest::keyClick(name, Qt::Key_Return);
         });
-        TForm1 form(fixture.data(), fixture.exeDir());
+        TForm1 form(fixture.session(), fixture.exeDir());
         QVERIFY2(refusal.contains(QStringLiteral("перевод строки")), qPrintable(refusal));
-        QCOMPARE(fixture.data().db, SplitDatabasePath(fixture.exeDir() + "my.twk"));
+        QCOMPARE(fixture.session().db(), SplitDatabasePath(fixture.exeDir() + "my.twk"));
         QCOMPARE(ReadFileBytes(SettingsPath(fixture.exeDir())), DefaultSettingsFor(fixture.exeDir() + "my.twk"));
     }
 
@@ -213,8 +214,8 @@ private slots:
             AnswerNextModal([](QWidget* password) { QTest::keyClick(password, Qt::Key_Escape); });
             QTest::keyClick(dialog, Qt::Key_Escape);
         });
-        TForm1 form(fixture.data(), fixture.exeDir());
-        QCOMPARE(fixture.data().db, SplitDatabasePath(fixture.exeDir() + "my.twk"));
+        TForm1 form(fixture.session(), fixture.exeDir());
+        QCOMPARE(fixture.session().db(), SplitDatabasePath(fixture.exeDir() + "my.twk"));
         QVERIFY(!form.isEnabled());
         form.show();
         QTRY_VERIFY(!form.isVisible());
@@ -234,7 +235,7 @@ private slots:
                                  .arg(QString::fromStdString(SettingsPath(fixture.exeDir()))),
                              QMessageBox::Ok);
         });
-        TForm1 form(fixture.data(), fixture.exeDir());
+        TForm1 form(fixture.session(), fixture.exeDir());
         QCOMPARE(form.width(), 300);
         QCOMPARE(form.height(), 500);
         QVERIFY(!form.isEnabled());
@@ -266,7 +267,7 @@ private slots:
             QVERIFY(!window->isVisible());
             EnterPassword(dialog, QString::fromUtf8(FormFixture::kPassword));
         });
-        TForm1 form(fixture.data(), fixture.exeDir());
+        TForm1 form(fixture.session(), fixture.exeDir());
         form.show();
         QVERIFY(QTest::qWaitForWindowActive(&form));
         QCOMPARE(beforeShow, QList<int>({sizes[0], sizes[1], sizes[3], sizes[4]}));

@@ -24,7 +24,7 @@ private:
         panel.memo->moveCursor(QTextCursor::End);
     }
 
-    std::string NotesOf(int id) { return fixture->data().karts[static_cast<std::size_t>(id) - 1].notes; }
+    std::string NotesOf(int id) { return fixture->session().karts[static_cast<std::size_t>(id) - 1].notes; }
 
 private slots:
     void init() { fixture = std::make_unique<FormFixture>(); }
@@ -77,7 +77,7 @@ private slots:
         ClickMemo();
         ClickTreeBlank(panel);
         QVERIFY(Marked(panel));
-        QCOMPARE(fixture->data().karts, SampleKarts());
+        QCOMPARE(fixture->session().karts, SampleKarts());
     }
 
     // Typed text goes to the section it was typed in, before the other section is loaded.
@@ -101,7 +101,7 @@ private slots:
         PressKey(Qt::Key_Return);
         ClickTreeBlank(panel);
         QVERIFY(!Marked(panel));
-        QCOMPARE(fixture->data().karts, SampleKarts());
+        QCOMPARE(fixture->session().karts, SampleKarts());
         ClickSection(panel, 1);
         QCOMPARE(panel.memo->toPlainText(), QStringLiteral("первая строка\nвторая\n"));
     }

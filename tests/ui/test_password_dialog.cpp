@@ -1,4 +1,6 @@
 #include "Unit2.h"
+#include "header_lines.h"
+#include "legacy_form.h"
 #include "files.h"
 #include "form_fixture.h"
 
@@ -46,19 +48,19 @@ private slots:
         tkarts karts;
         AddSection(karts, 0);
         fixture_->WriteDatabase(karts);
-        data_ = std::make_unique<ProgramData>();
-        data_->db = SplitDatabasePath(fixture_->databasePath());
+        session_ = std::make_unique<Session>();
+        session_->SetDatabase(SplitDatabasePath(fixture_->databasePath()));
     }
 
     void cleanup()
     {
-        data_.reset();
+        session_.reset();
         fixture_.reset();
     }
 
     void looksAsDesigned()
     {
-        TForm2 dialog(*data_);
+        TForm2 dialog(*session_);
         QCOMPARE(dialog.windowTitle(), QStringLiteral("Введите пароль"));
         QCOMPARE(PasswordBox(&dialog)->echoMode(), QLineEdit::Password);
         QCOMPARE(dialog.height(), 78);
@@ -131,19 +133,18 @@ private slots:
         QFETCH(Steps, steps);
         QFETCH(int, result);
         QFETCH(bool, keyDerived);
-        TForm2 dialog(*data_);
+        TForm2 dialog(*session_);
         AnswerNextModal(steps);
         QCOMPARE(dialog.exec(), result);
-        QCOMPARE(data_->key == DeriveCipherKey(FormFixture::kPassword), keyDerived);
-        QCOMPARE(data_->body.empty(), !keyDerived);
-        QVERIFY(!data_->modified);
+        QCOMPARE(session_->key() == DeriveCipherKey(FormFixture::kPassword), keyDerived);
+        QVERIFY(!session_->modified());
     }
 
     // No file yet: any non-empty password is the new database's, typed twice; a mismatch starts over.
     void newDatabasePasswordIsTypedTwice()
     {
-        data_->db = SplitDatabasePath(fixture_->exeDir() + "absent.twk");
-        TForm2 dialog(*data_);
+        session_->SetDatabase(SplitDatabasePath(fixture_->exeDir() + "absent.twk"));
+        TForm2 dialog(*session_);
         AnswerNextModal([](QWidget* d) {
             TypeAndPressOk(d, QStringLiteral("новый"));
             QCOMPARE(d->windowTitle(), QStringLiteral("Повторите пароль"));
@@ -160,8 +161,8 @@ private slots:
             TypeAndPressOk(d, QStringLiteral("другой"));
         });
         QCOMPARE(dialog.exec(), int(QDialog::Accepted));
-        QVERIFY(data_->modified);
-        QCOMPARE(data_->key, DeriveCipherKey("другой"));
+        QVERIFY(session_->modified());
+        QCOMPARE(session_->key(), DeriveCipherKey("другой"));
     }
 
     // The second entry of a new database's password offers the protected form, unticked.
@@ -175,8 +176,8 @@ private slots:
     void newDatabaseMayBeProtected()
     {
         QFETCH(bool, tick);
-        data_->db = SplitDatabasePath(fixture_->exeDir() + "absent.twk");
-        TForm2 dialog(*data_);
+        session_->SetDatabase(SplitDatabasePath(fixture_->exeDir() + "absent.twk"));
+        TForm2 dialog(*session_);
         auto* choice = dialog.findChild<QCheckBox*>(QStringLiteral("ProtectedFormBox"));
         QVERIFY(choice);
         AnswerNextModal([&](QWidget* d) {
@@ -189,14 +190,14 @@ private slots:
             TypeAndPressOk(d, QStringLiteral("новый"));
         });
         QCOMPARE(dialog.exec(), int(QDialog::Accepted));
-        QCOMPARE(data_->key.form(), tick ? DatabaseForm::Protected : DatabaseForm::Legacy);
-        QCOMPARE(data_->key == DatabaseKey(DeriveCipherKey("новый")), !tick);
+        QCOMPARE(session_->key().form(), tick ? DatabaseForm::Protected : DatabaseForm::Legacy);
+        QCOMPARE(session_->key() == DatabaseKey(DeriveCipherKey("новый")), !tick);
         // Whatever the form, the key writes a file that it opens again.
         tlines lines{"0"};
         AddHeaderLines(lines);
-        WriteDatabaseText(data_->db.dbPath, lines, data_->key);
+        WriteDatabaseText(session_->db().dbPath, lines, session_->key());
         PlainBody body;
-        QVERIFY(ReadDatabaseWithKey(data_->db.dbPath, data_->key, body));
+        QVERIFY(ReadDatabaseWithKey(session_->db().dbPath, session_->key(), body));
         QCOMPARE(SplitLines(body.text()), tlines{"0"});
     }
 
@@ -206,7 +207,7 @@ private slots:
         const QString path = QFile::decodeName(QByteArray::fromStdString(fixture_->databasePath()));
         QVERIFY(QFile::remove(path));
         QVERIFY(QDir().mkdir(path));
-        TForm2 dialog(*data_);
+        TForm2 dialog(*session_);
         QString reported;
         AnswerNextModal([&](QWidget* d) {
             AnswerNextModal([&](QWidget* box) {
@@ -226,7 +227,7 @@ private slots:
 
 private:
     std::unique_ptr<FormFixture> fixture_;
-    std::unique_ptr<ProgramData> data_;
+    std::unique_ptr<Session> session_;
 };
 
 TARNWICK_UI_TEST_MAIN(PasswordDialogTest)

@@ -1,3 +1,4 @@
+#include "file_names.h"
 #include "files.h"
 #include "form_fixture.h"
 #include "recovery.h"
@@ -32,16 +33,16 @@ tkarts RecoveredStore(const DatabasePath& db, const DatabaseKey& key)
     return karts;
 }
 
-struct Session
+struct WriterSession
 {
     QTemporaryDir dir;
-    ProgramData data;
+    Session data;
     QStringList failures;
 
-    explicit Session(const char* firstName)
+    explicit WriterSession(const char* firstName)
     {
-        data.db = SplitDatabasePath(file("base.twk"));
-        data.key = DeriveCipherKey(FormFixture::kPassword);
+        data.SetDatabase(SplitDatabasePath(file("base.twk")));
+        data.StartNewDatabase(FormFixture::kPassword, DatabaseForm::Legacy);
         data.karts = LargeStore(firstName);
     }
 
@@ -62,49 +63,50 @@ private slots:
     // Changes made while the worker writes an earlier copy reach the file with the next write.
     void theLastChangeReachesTheFile()
     {
-        Session session("first");
+        WriterSession session("first");
         RecoveryWriter writer(session.data, session.Report(), 0);
         writer.Schedule();
-        QTRY_VERIFY(PathExists(RecoveryFilePath(session.data.db)));
+        QTRY_VERIFY(PathExists(RecoveryFilePath(session.data.db())));
         RenameSection(session.data.karts, 1, "second");
         writer.Schedule();
         RenameSection(session.data.karts, 1, "third");
         writer.Schedule();
-        QTRY_COMPARE_WITH_TIMEOUT(RecoveredStore(session.data.db, session.data.key), session.data.karts, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(RecoveredStore(session.data.db(), session.data.key()), session.data.karts, 20000);
         QVERIFY(session.failures.isEmpty());
     }
 
     // A write still under way when the database is saved must not put the recovery file back.
     void finishingDuringAWriteLeavesNoFile()
     {
-        Session session("first");
+        WriterSession session("first");
         RecoveryWriter writer(session.data, session.Report(), 0);
         writer.Schedule();
         QCoreApplication::processEvents(); // the timer starts the write on the worker
-        writer.Finish();
+        writer.Stop();
+        RemoveRecoveryFile(session.data.db());
         QTest::qWait(500);
-        QVERIFY(!PathExists(RecoveryFilePath(session.data.db)));
+        QVERIFY(!PathExists(RecoveryFilePath(session.data.db())));
         writer.Schedule();
         QTest::qWait(100);
-        QVERIFY(!PathExists(RecoveryFilePath(session.data.db)));
+        QVERIFY(!PathExists(RecoveryFilePath(session.data.db())));
     }
 
     // The session manager's request and the way out write the newest store at once, after the write
     // under way.
     void writeNowWritesTheNewestStoreAtOnce()
     {
-        Session session("first");
+        WriterSession session("first");
         RecoveryWriter writer(session.data, session.Report(), 0);
         writer.Schedule();
         QCoreApplication::processEvents();
         RenameSection(session.data.karts, 1, "second");
         writer.Schedule();
         writer.WriteNow();
-        QCOMPARE(RecoveredStore(session.data.db, session.data.key), session.data.karts);
+        QCOMPARE(RecoveredStore(session.data.db(), session.data.key()), session.data.karts);
         RenameSection(session.data.karts, 1, "third");
         writer.Schedule();
         writer.WriteQuietly();
-        QCOMPARE(RecoveredStore(session.data.db, session.data.key), session.data.karts);
+        QCOMPARE(RecoveredStore(session.data.db(), session.data.key()), session.data.karts);
         QVERIFY(session.failures.isEmpty());
     }
 
@@ -112,8 +114,8 @@ private slots:
     // next change.
     void aFailedWriteIsReportedAndTriedAgain()
     {
-        Session session("first");
-        session.data.db = SplitDatabasePath(session.file("no such folder/base.twk"));
+        WriterSession session("first");
+        session.data.SetDatabase(SplitDatabasePath(session.file("no such folder/base.twk")));
         RecoveryWriter writer(session.data, session.Report(), 0);
         writer.Schedule();
         QTRY_COMPARE(session.failures.size(), 1);

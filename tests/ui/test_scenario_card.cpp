@@ -68,8 +68,7 @@ private slots:
         QCOMPARE(unzip.readAllStandardOutput(), previousFile);
 
         // Opened again by a new run (fresh program data), the card shows it all.
-        fixture.data().karts.clear();
-        fixture.data().modified = false;
+        fixture.Abandon();
         fixture.Start();
         panel = FindCardPanel(fixture);
         ClickSection(panel, 2);

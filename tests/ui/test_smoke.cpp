@@ -16,7 +16,7 @@ private slots:
         fixture.WriteDatabase(karts);
         TForm1& form = fixture.Start();
         QVERIFY(form.isEnabled());
-        QCOMPARE(fixture.data().karts, karts);
+        QCOMPARE(fixture.session().karts, karts);
         QCOMPARE(fixture.find<QLabel>("StatusPanel0")->text(), QString());
         fixture.Close();
         QCOMPARE(fixture.ReadBack(), karts);

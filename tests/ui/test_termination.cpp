@@ -27,7 +27,7 @@ private slots:
     {
         FormFixture fixture;
         TForm1& form = StartWithAnUnsavedSection(fixture);
-        QCOMPARE(fixture.data().karts.size(), std::size_t{2});
+        QCOMPARE(fixture.session().karts.size(), std::size_t{2});
         auto* tree = fixture.find<SectionTreeView>("TreeView1");
         tree->setCurrentIndex(tree->model()->index(0, 0));
 

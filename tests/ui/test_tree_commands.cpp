@@ -106,12 +106,12 @@ private slots:
         fixture.find<QToolButton>(button.toLatin1().constData())->click();
 
         QCOMPARE(TreeOutline(tree), outline);
-        const tkart& added = fixture.data().karts.back();
+        const tkart& added = fixture.session().karts.back();
         QCOMPARE(added.id, static_cast<std::int32_t>(store.size() + 1));
         QCOMPARE(added.parent, parent);
         QCOMPARE(added.name, std::string("Новый"));
         QCOMPARE(added.fields, std::vector<tzapkart>(1));
-        QCOMPARE(ExpandedFlags(fixture.data().karts), expandedFlags);
+        QCOMPARE(ExpandedFlags(fixture.session().karts), expandedFlags);
         QCOMPARE(SelectedNodes(tree), selectionBefore);
         QVERIFY2(!tree->findChild<QLineEdit*>(), "a label editor is open");
         QVERIFY(ShowsModified(fixture));
@@ -142,9 +142,9 @@ private slots:
 
         QCOMPARE(ClickAnswering(ButtonOf(fixture, "ToolButton8"), QMessageBox::No), asks);
 
-        QCOMPARE(fixture.data().karts, store);
+        QCOMPARE(fixture.session().karts, store);
         QCOMPARE(TreeOutline(TreeOf(fixture)), outline);
-        QVERIFY(!fixture.data().modified);
+        QVERIFY(!fixture.session().modified());
         QVERIFY(!ShowsModified(fixture));
     }
 
@@ -155,7 +155,7 @@ private slots:
         SelectNamed(fixture, QStringLiteral("Only"));
         QVERIFY(ClickAnswering(ButtonOf(fixture, "ToolButton8"), QMessageBox::Yes));
         QCOMPARE(TreeOf(fixture)->model()->rowCount(), 0);
-        QVERIFY(fixture.data().karts.empty());
+        QVERIFY(fixture.session().karts.empty());
         QVERIFY(ShowsModified(fixture));
 
         ButtonOf(fixture, "ToolButton2")->click();
@@ -175,12 +175,12 @@ private slots:
 
         QTest::keyClick(tree, Qt::Key_Right);
         QCOMPARE(TreeOutline(tree), QStringLiteral("A:1+(B:2+(C:3)) D:4"));
-        QCOMPARE(ExpandedFlags(fixture.data().karts), QStringLiteral("1100"));
+        QCOMPARE(ExpandedFlags(fixture.session().karts), QStringLiteral("1100"));
 
         QTest::keyClick(tree, Qt::Key_Left);
-        QCOMPARE(ExpandedFlags(fixture.data().karts), QStringLiteral("0100"));
+        QCOMPARE(ExpandedFlags(fixture.session().karts), QStringLiteral("0100"));
 
-        QVERIFY(!fixture.data().modified);
+        QVERIFY(!fixture.session().modified());
         QVERIFY(!ShowsModified(fixture));
     }
 
@@ -198,8 +198,8 @@ private slots:
         QTest::keyClick(tree, Qt::Key_Right);
 
         QCOMPARE(TreeOutline(tree), QStringLiteral("A:1 Z:9+(Y:3)"));
-        QCOMPARE(fixture.data().karts, store);
-        QVERIFY(!fixture.data().modified);
+        QCOMPARE(fixture.session().karts, store);
+        QVERIFY(!fixture.session().modified());
     }
 };
 

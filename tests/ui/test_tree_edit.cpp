@@ -19,7 +19,7 @@ QLineEdit* OpenLabelEditor(FormFixture& fixture, const QString& name)
 
 const std::string& StoredName(FormFixture& fixture, std::int32_t id)
 {
-    return fixture.data().karts[static_cast<std::size_t>(id) - 1].name;
+    return fixture.session().karts[static_cast<std::size_t>(id) - 1].name;
 }
 } // namespace
 
@@ -67,9 +67,9 @@ private slots:
         TypeText(editor, QStringLiteral("другое"));
         QTest::keyClick(editor, Qt::Key_Escape);
 
-        QCOMPARE(fixture.data().karts, kTwoSections);
+        QCOMPARE(fixture.session().karts, kTwoSections);
         QCOMPARE(TreeOutline(TreeOf(fixture)), QStringLiteral("Почта:1+(Банк:2)"));
-        QVERIFY(fixture.data().modified);
+        QVERIFY(fixture.session().modified());
         QVERIFY(ShowsModified(fixture));
     }
 

@@ -36,7 +36,7 @@ private slots:
         fixture.Start();
         ExpandByKeyboard(fixture, QStringLiteral("A"));
         QCOMPARE(TreeOutline(TreeOf(fixture)), QStringLiteral("A:1+(B:2) C:3"));
-        QCOMPARE(fixture.data().karts[0].expanded, 1);
+        QCOMPARE(fixture.session().karts[0].expanded, 1);
 
         fixture.Close();
         QCOMPARE(FileBytes(fixture.databasePath()), before);

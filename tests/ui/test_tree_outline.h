@@ -101,7 +101,6 @@ inline bool ClickAnswering(QToolButton* button, QMessageBox::StandardButton answ
 // Starts the program again on the same files, as a new run would: nothing kept in memory.
 inline TForm1& Restart(FormFixture& fixture)
 {
-    fixture.data().karts.clear();
-    fixture.data().modified = false;
+    fixture.Abandon();
     return fixture.Start();
 }

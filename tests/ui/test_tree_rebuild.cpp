@@ -79,8 +79,8 @@ private slots:
 
         QCOMPARE(TreeOutline(tree), outline);
         QVERIFY(SelectedNodes(tree).isEmpty());
-        QCOMPARE(fixture.data().karts, store);
-        QVERIFY(!fixture.data().modified);
+        QCOMPARE(fixture.session().karts, store);
+        QVERIFY(!fixture.session().modified());
 
         ButtonOf(fixture, "ToolButton9")->click();
         fixture.Close();
@@ -98,7 +98,7 @@ private slots:
         DeleteNode(fixture, NodeNamed(tree, QStringLiteral("B")));
 
         const tkarts expected = MakeSections({{1, 0, "A", 1}, {2, 0, "C", 1}, {3, 2, "D", 1}, {4, 3, "E"}});
-        QCOMPARE(fixture.data().karts, expected);
+        QCOMPARE(fixture.session().karts, expected);
         QCOMPARE(TreeOutline(tree), QStringLiteral("A:1 C:2+(D:3+(E:4))"));
         QVERIFY(SelectedNodes(tree).isEmpty());
         QVERIFY(ShowsModified(fixture));
@@ -126,19 +126,19 @@ private slots:
         fixture.WriteDatabase(store);
         fixture.Start();
         SectionTreeView* tree = TreeOf(fixture);
-        QCOMPARE(TreeOutline(tree), StoreOutline(fixture.data().karts, 0));
+        QCOMPARE(TreeOutline(tree), StoreOutline(fixture.session().karts, 0));
 
         for (int round = 0; round < 12; ++round)
         {
             const QModelIndexList leaves = Leaves(tree);
             DeleteNode(fixture, leaves[static_cast<qsizetype>(random() % static_cast<unsigned>(leaves.size()))]);
-            QCOMPARE(fixture.data().karts.size(), store.size() - static_cast<std::size_t>(round) - 1);
-            QCOMPARE(TreeOutline(tree), StoreOutline(fixture.data().karts, 0));
+            QCOMPARE(fixture.session().karts.size(), store.size() - static_cast<std::size_t>(round) - 1);
+            QCOMPARE(TreeOutline(tree), StoreOutline(fixture.session().karts, 0));
             QVERIFY(SelectedNodes(tree).isEmpty());
         }
 
         const QString before = TreeOutline(tree);
-        const tkarts kept = fixture.data().karts;
+        const tkarts kept = fixture.session().karts;
         fixture.Close();
         QCOMPARE(fixture.ReadBack(), kept);
         Restart(fixture);

@@ -264,8 +264,8 @@ private slots:
 
     void passwordBoxEchoesAsterisks()
     {
-        ProgramData data;
-        TForm2 dialog(data);
+        Session session;
+        TForm2 dialog(session);
         QLineEdit* box = Role::PasswordBox(dialog);
         QCOMPARE(box->echoMode(), QLineEdit::Password);
         QCOMPARE(box->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter, nullptr, box), int('*'));
@@ -275,10 +275,10 @@ private slots:
 
     void passwordDialogOpensInTheMiddleOfTheMainWindow()
     {
-        ProgramData data;
+        Session session;
         QWidget mainWindow;
         mainWindow.setGeometry(100, 50, 600, 400);
-        TForm2 dialog(data, &mainWindow);
+        TForm2 dialog(session, &mainWindow);
         QVERIFY((dialog.geometry().center() - mainWindow.geometry().center()).manhattanLength() <= 1);
     }
 

@@ -1,0 +1,54 @@
+#include "database_file.h"
+
+#include "files.h"
+#include "header_lines.h"
+#include "legacy_form.h"
+#include "protected_database.h"
+#include "protected_form.h"
+
+#include <openssl/crypto.h>
+
+void WriteDatabaseText(const std::string& dbPath, const tlines& lines, const DatabaseKey& key)
+{
+    std::string plain = JoinLines(lines);
+    const std::string file = key.form() == DatabaseForm::Protected ? SealProtectedText(plain, key.protectedKey())
+                                                                   : EncipherText(plain, key.legacy());
+    OPENSSL_cleanse(plain.data(), plain.size());
+    ReplaceFileAtomically(dbPath, file, "database file");
+}
+
+OpenResult OpenDatabaseFile(std::string_view password, const std::string& dbPath, DatabaseKey& key, PlainBody& body,
+                            bool& modified)
+{
+    if (password.empty())
+        return OpenResult::Ignored;
+    key = DeriveCipherKey(password);
+    if (!PathExists(dbPath))
+    {
+        modified = true;
+        return OpenResult::NewDatabase;
+    }
+    RegularFileReader file(dbPath, "database file");
+    std::string text;
+    file.AppendTo(text, kLegacyProbeBytes);
+    if (HasProtectedMagic(text))
+    {
+        file.AppendTo(text);
+        return OpenProtectedDatabase(password, text, key, body) ? OpenResult::Accepted : OpenResult::Rejected;
+    }
+    if (LegacyBeginningIsRefused(text, key.legacy()))
+    {
+        body.Wipe();
+        return OpenResult::Rejected;
+    }
+    file.AppendTo(text);
+    return ReadLegacyDatabase(text, key.legacy(), body) ? OpenResult::Accepted : OpenResult::Rejected;
+}
+
+bool ReadDatabaseWithKey(const std::string& path, const DatabaseKey& key, PlainBody& body)
+{
+    std::string file = ReadRegularFile(path, "database file");
+    if (key.form() == DatabaseForm::Protected)
+        return ReadProtectedDatabase(file, key.protectedKey(), body);
+    return ReadLegacyDatabase(file, key.legacy(), body);
+}

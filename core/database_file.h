@@ -1,0 +1,35 @@
+#pragma once
+
+#include "database_key.h"
+#include "plain_body.h"
+#include "text_layout.h"
+
+#include <string>
+#include <string_view>
+
+// A database file in either form: the form is told by the file's first bytes, and a save writes the form
+// of the key it is given. The forms themselves are legacy_form.h and protected_form.h.
+
+// Replaces the database file atomically, in the key's form: the previous file stays whole if anything fails.
+// A protected file gets a fresh nonce at every write and the key's salt and limits.
+void WriteDatabaseText(const std::string& dbPath, const tlines& lines, const DatabaseKey& key);
+
+enum class OpenResult
+{
+    Ignored,     // empty password: nothing derived, nothing read
+    NewDatabase, // no file at dbPath: any password creates it
+    Accepted,    // header matched; `body` holds the body
+    Rejected,    // wrong password or damaged header; `body` is wiped and left empty
+};
+
+// The password's work: derive the key (kept in `key` whatever the outcome), then look at the file.
+// A protected file's key is derived with the salt and limits of its header. With no file, the key is
+// a legacy one and `modified` is set. Throws std::system_error when the file cannot be read.
+// The body is read into the store with TextToStore(body.text(), ...).
+OpenResult OpenDatabaseFile(std::string_view password, const std::string& dbPath, DatabaseKey& key, PlainBody& body,
+                            bool& modified);
+
+// Reads a file written with `key` (same form; for a protected file the same salt and limits), without
+// deriving anything. True with the body in `body` when the key opens it and the header lines match;
+// false, with `body` empty, otherwise. Throws std::system_error when the file cannot be read.
+bool ReadDatabaseWithKey(const std::string& path, const DatabaseKey& key, PlainBody& body);

@@ -1,0 +1,137 @@
+#include "session.h"
+
+#include "files.h"
+#include "legacy_form.h"
+#include "protected_form.h"
+#include "recovery.h"
+#include "text_layout.h"
+
+#include <memory>
+
+OpenOutcome Session::Open(Access access, const OpenQuestions& questions)
+{
+    body_.Wipe();
+    const auto yes = [](const std::function<bool()>& question) { return question && question(); };
+    if (!PathExists(db_.dbPath) && !yes(questions.createMissing))
+        return OpenOutcome::Cancelled;
+    writable_ = access == Access::ReadWrite;
+    if (writable_ && !lock_.TryAcquire(db_))
+    {
+        if (questions.lockRefused)
+            questions.lockRefused();
+        return OpenOutcome::Cancelled;
+    }
+    if (!yes(questions.password))
+        return OpenOutcome::Cancelled;
+    RememberOpenedFile(disk_, db_.dbPath, body_.text());
+    if (questions.restoreRecovered)
+        OfferRecoveredChanges(questions.restoreRecovered);
+    ReadBodyIntoStore();
+    opened_ = true;
+    if (modified_)
+        PrepareArchive();
+    return OpenOutcome::Opened;
+}
+
+OpenResult Session::TryPassword(std::string_view password)
+{
+    bool created = false;
+    const OpenResult result = OpenDatabaseFile(password, db_.dbPath, key_, body_, created);
+    if (created)
+        modified_ = true; // a new database is written at exit even when nothing is added
+    return result;
+}
+
+void Session::StartNewDatabase(std::string_view password, DatabaseForm form)
+{
+    key_ = form == DatabaseForm::Protected ? DatabaseKey(NewProtectedKey(password))
+                                           : DatabaseKey(DeriveCipherKey(password));
+    modified_ = true;
+}
+
+void Session::OfferRecoveredChanges(const std::function<bool(std::time_t)>& restore)
+{
+    std::optional<RecoveredChanges> recovered = ReadRecoveryFile(db_, key_);
+    if (!recovered)
+        return;
+    if (!restore(recovered->written))
+    {
+        RemoveRecoveryFile(db_);
+        return;
+    }
+    body_ = std::move(recovered->body);
+    modified_ = true;
+}
+
+void Session::ReadBodyIntoStore()
+{
+    try
+    {
+        if (!body_.empty())
+            TextToStore(body_.text(), karts);
+    }
+    catch (...)
+    {
+        body_.Wipe();
+        throw;
+    }
+    body_.Wipe();
+}
+
+void Session::MarkModified()
+{
+    modified_ = true;
+    if (opened_)
+        PrepareArchive();
+}
+
+void Session::PrepareArchive()
+{
+    // Deflating a large file takes seconds: done in the background, and only by a session that will save.
+    if (writable_ && !disk_.preparedArchive && disk_.opened.exists)
+        disk_.preparedArchive = std::make_shared<PreparedBackup>(db_);
+}
+
+void Session::ChangeKey(const DatabaseKey& key)
+{
+    key_ = key;
+    disk_.openedBody.clear(); // the same body under another key is still a change to the file
+    MarkModified();
+}
+
+SaveOutcome Session::Save(const OverwriteQuestion& overwriteChanged)
+{
+    return SaveDatabase(karts, db_, key_, disk_, overwriteChanged);
+}
+
+CloseReport Session::Close(const CloseSteps& steps)
+{
+    CloseReport report;
+    try
+    {
+        if (steps.writeSettings)
+            steps.writeSettings();
+    }
+    catch (...)
+    {
+        report.settingsFailure = std::current_exception();
+    }
+    if (!opened_ || !writable_ || !modified_)
+        return report;
+    try
+    {
+        if (Save(steps.overwriteChanged) == SaveOutcome::Declined)
+        {
+            report.declined = true;
+            return report;
+        }
+        if (steps.stopRecoveryWrites)
+            steps.stopRecoveryWrites();
+        RemoveRecoveryFile(db_);
+    }
+    catch (...)
+    {
+        report.saveFailure = std::current_exception();
+    }
+    return report;
+}

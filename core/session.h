@@ -1,0 +1,116 @@
+#pragma once
+
+#include "database_file.h"
+#include "database_lock.h"
+#include "save.h"
+#include "settings.h"
+#include "store.h"
+
+#include <ctime>
+#include <exception>
+#include <functional>
+#include <string_view>
+
+// One opened database, the same for the window and the command-line tool: its paths, the lock, the key
+// in either form, what is known of the file on disk, the store, and the save at exit with its backup ring
+// and recovery file. The interfaces only ask the user the questions below and show the answers.
+
+// Asked while a database is opened, each at most once and in this order. A question left empty is not
+// asked: the missing-file and password questions then count as No, and a recovery file is left alone.
+struct OpenQuestions
+{
+    // No file at the path: create a new database there?
+    std::function<bool()> createMissing;
+    // Another copy of the program holds the database; told only, the open ends.
+    std::function<void()> lockRefused;
+    // Tries passwords through Session::TryPassword (and StartNewDatabase) until one is taken; false when
+    // the user gave up.
+    std::function<bool()> password;
+    // A session that did not end in order left changes, last written at `written`: restore them?
+    // No removes them.
+    std::function<bool(std::time_t written)> restoreRecovered;
+};
+
+enum class Access
+{
+    ReadOnly,  // no lock taken; the session never saves
+    ReadWrite, // the lock is held until the session ends, so no other copy can save over its work
+};
+
+enum class OpenOutcome
+{
+    Opened,
+    Cancelled, // a question ended the open; nothing was read and nothing will be written
+};
+
+// The parts of the exit that belong to the interface, run in this order around the save.
+struct CloseSteps
+{
+    std::function<void()> writeSettings;      // first, whatever becomes of the database
+    OverwriteQuestion overwriteChanged;       // another program replaced the file since it was opened
+    std::function<void()> stopRecoveryWrites; // after the save, before the recovery file is removed
+};
+
+struct CloseReport
+{
+    bool declined = false; // the user kept the other program's file: nothing saved, the session goes on
+    std::exception_ptr settingsFailure;
+    // The database file is as it was before the exit; the changes are in memory and in the recovery file.
+    std::exception_ptr saveFailure;
+};
+
+class Session
+{
+public:
+    // The store the interfaces show and change in place.
+    tkarts karts;
+
+    Session() = default;
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+
+    const DatabasePath& db() const { return db_; }
+    // Names the database file; set before Open.
+    void SetDatabase(const DatabasePath& db) { db_ = db; }
+    const DatabaseKey& key() const { return key_; }
+    bool modified() const { return modified_; }
+    bool opened() const { return opened_; }
+
+    // The open in the order that keeps data safe: a missing file is confirmed, the lock taken, the password
+    // asked, recovered changes offered, the body read into `karts`. Throws FormatError (or std::bad_alloc)
+    // when the body cannot be read: the sections read until then stay in `karts`, but the session is not
+    // opened and never saves. Throws std::system_error when a file cannot be read or the lock file made.
+    OpenOutcome Open(Access access, const OpenQuestions& questions);
+
+    // For the password question: tries `password` on the database file, keeping the key and the body.
+    // Throws std::system_error when the file cannot be read.
+    OpenResult TryPassword(std::string_view password);
+    // A database with no file yet takes its key from `password`, in the form chosen.
+    void StartNewDatabase(std::string_view password, DatabaseForm form);
+
+    // The store differs from the file now, and the exit will save it. The first change of a session
+    // starts preparing the backup archive of the opened file, so that the save only moves it into the ring.
+    void MarkModified();
+    // The database is to be written with `key` from now on, at the next save even without other changes.
+    void ChangeKey(const DatabaseKey& key);
+
+    // Saves the store now; Declined when another program replaced the file and `overwriteChanged` (when
+    // given) did not say to overwrite it. The first failure throws; the file is then whole, old or new.
+    SaveOutcome Save(const OverwriteQuestion& overwriteChanged);
+    // The exit: the settings, then, when the store was changed, the save and the removal of the recovery file.
+    CloseReport Close(const CloseSteps& steps);
+
+private:
+    void OfferRecoveredChanges(const std::function<bool(std::time_t)>& restore);
+    void ReadBodyIntoStore();
+    void PrepareArchive();
+
+    DatabasePath db_;
+    DatabaseKey key_;
+    PlainBody body_; // the opened file's body until it is read into the store
+    DiskState disk_;
+    DatabaseLock lock_;
+    bool modified_ = false;
+    bool opened_ = false;
+    bool writable_ = false;
+};

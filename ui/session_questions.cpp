@@ -1,0 +1,64 @@
+#include "session_questions.h"
+
+#include "files.h"
+#include "messages.h"
+
+#include <QDateTime>
+#include <QMessageBox>
+#include <QStringList>
+
+namespace {
+// `safe` is the default answer: the one that loses nothing when Enter is pressed without reading.
+bool AskYesNo(QWidget* parent, const QString& text, QMessageBox::StandardButton safe)
+{
+    QMessageBox box(QMessageBox::Question, Messages::ConfirmationCaption(), text, QMessageBox::Yes | QMessageBox::No,
+                    parent);
+    box.setDefaultButton(safe);
+    return box.exec() == QMessageBox::Yes;
+}
+} // namespace
+
+bool ConfirmMissingDatabase(QWidget* parent, const DatabasePath& db)
+{
+    return AskYesNo(parent, Messages::ConfirmNewDatabaseForMissingFile(db.dbPath), QMessageBox::No);
+}
+
+void TellDatabaseLocked(QWidget* parent, const DatabasePath& db)
+{
+    QMessageBox::critical(parent, Messages::ErrorCaption(), Messages::DatabaseOpenInAnotherCopy(db.dbPath));
+}
+
+bool ConfirmRestoreRecovered(QWidget* parent, std::time_t written)
+{
+    const QString when = QDateTime::fromSecsSinceEpoch(written).toString(QStringLiteral("dd.MM.yyyy HH:mm"));
+    return AskYesNo(parent, Messages::ConfirmRestoreUnsavedChanges(when), QMessageBox::Yes);
+}
+
+bool ConfirmOverwriteChangedFile(QWidget* parent, const DatabasePath& db)
+{
+    return AskYesNo(parent, Messages::ConfirmOverwriteChangedDatabase(db.dbPath), QMessageBox::No);
+}
+
+bool ExitMayProceed(QWidget* parent, const CloseReport& report, bool modified)
+{
+    QStringList failures;
+    for (const std::exception_ptr& failure : {report.settingsFailure, report.saveFailure})
+        if (failure)
+            failures << Messages::ErrorText(failure);
+    if (failures.isEmpty())
+        return true;
+    const QString reasons = failures.join(QStringLiteral("\n\n"));
+    if (!report.saveFailure)
+    {
+        QMessageBox::warning(parent, Messages::ErrorCaption(),
+                             reasons + QStringLiteral("\n\n") +
+                                 (modified ? Messages::DatabaseChangesSaved() : Messages::DatabaseUnchanged()));
+        return true;
+    }
+    // Closing anyway keeps the recovery file, so the next start still offers the changes.
+    QMessageBox box(QMessageBox::Critical, Messages::ErrorCaption(),
+                    reasons + QStringLiteral("\n\n") + Messages::ConfirmCloseWithoutSaving(),
+                    QMessageBox::Yes | QMessageBox::No, parent);
+    box.setDefaultButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
+}

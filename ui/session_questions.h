@@ -1,0 +1,28 @@
+#pragma once
+
+#include "session.h"
+
+#include <ctime>
+
+class QWidget;
+
+// The window's answers to the questions the session asks while it opens and saves the database. Each
+// question defaults to the answer that loses nothing when Enter is pressed without reading.
+
+// The settings name a file that is not there (moved, or on a drive not mounted): create a new
+// database there only when the user says so.
+bool ConfirmMissingDatabase(QWidget* parent, const DatabasePath& db);
+
+// One copy of the program per database: a second copy says so and ends writing nothing.
+void TellDatabaseLocked(QWidget* parent, const DatabasePath& db);
+
+// Changes left in a recovery file, last written at `written`, by a session that did not end in order.
+bool ConfirmRestoreRecovered(QWidget* parent, std::time_t written);
+
+// Asked at exit when another program wrote the database file since it was opened.
+bool ConfirmOverwriteChangedFile(QWidget* parent, const DatabasePath& db);
+
+// Shows what went wrong at exit. True when the program may end: everything was saved (a failed settings
+// write is only reported), or the user chose to close without saving; false keeps the window open with
+// every change still in memory.
+bool ExitMayProceed(QWidget* parent, const CloseReport& report, bool modified);
