@@ -66,7 +66,7 @@ public:
     void TreeView1Collapsed(const QModelIndex& node);
 
     // --- card grid and attributes dialog ---
-    // Gives the empty card its column headers and the attribute column its width.
+    // Gives the attribute column its width.
     void InitCardGrid();
     // Shows the selected section's fields in the card and its notes on the notes page.
     void TreeView1SelectionChanged();
@@ -82,10 +82,8 @@ public:
     void StringGrid1Click();
     // Copies the double-clicked field's value to the clipboard.
     void StringGrid1DblClick();
-    // Stores the name and value typed into the current field.
+    // Marks the database modified once an edit of a field ends (the model stored the text).
     void StringGrid1EditingDone();
-    // Gives the section a field for every row added to the card.
-    void StringGrid1ColRowInserted();
     // Sends the user back to the tree when no section is selected yet.
     void StringGrid1Enter();
 
@@ -145,8 +143,6 @@ private:
     // The attributes dialog opens from a click only in view mode.
     QMetaObject::Connection gridClickHandler_;
     void AttachViewModeHandlers(bool attach);
-    // The selected section's card gets as many fields as the grid has data rows.
-    void ResizeCardToGrid();
-    // The selected section's field behind a table row, or null.
-    const tzapkart* FieldOfRow(int row) const;
+    // The card keeps showing its rows with no section behind them (none selected, or about to be deleted).
+    void DetachCard();
 };

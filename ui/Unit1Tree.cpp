@@ -91,6 +91,7 @@ void TForm1::ToolButton8Click()
                          QMessageBox::Yes | QMessageBox::No, this);
     if (question.exec() != QMessageBox::Yes)
         return;
+    DetachCard();
     DeleteSection(session_.karts, selectedId);
     RebuildTree();
     MarkModified();

@@ -1,47 +1,21 @@
 #include "card_grid.h"
 
-#include "card_cell_look.h"
 #include "card_cell_painter.h"
 #include "card_columns.h"
+#include "card_model.h"
 #include "eliding_header_style.h"
 #include "readable_selection.h"
 #include "secret_clipboard.h"
 #include "secret_editor_guard.h"
-#include "store.h"
 
 #include <QApplication>
 #include <QFocusEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLineEdit>
 
-namespace {
-// Screen readers get a placeholder instead of a value kept out of sight.
-class CardItem : public QTableWidgetItem
+CardGrid::CardGrid(QWidget* parent) : QTableView(parent)
 {
-public:
-    using QTableWidgetItem::QTableWidgetItem;
-
-    QTableWidgetItem* clone() const override { return new CardItem(*this); }
-
-    QVariant data(int role) const override
-    {
-        if (role == Qt::AccessibleTextRole || role == Qt::AccessibleDescriptionRole || role == Qt::ToolTipRole)
-        {
-            const auto* grid = qobject_cast<const CardGrid*>(tableWidget());
-            if (grid && grid->CellConcealed(row(), column()))
-                return role == Qt::AccessibleTextRole ? QVariant(QStringLiteral("Скрытое")) : QVariant();
-        }
-        return QTableWidgetItem::data(role);
-    }
-};
-
-// Kept on the value cell, so it moves with its row when rows are removed.
-constexpr int kRememberedAttrRole = Qt::UserRole + 1;
-} // namespace
-
-CardGrid::CardGrid(QWidget* parent) : QTableWidget(parent)
-{
-    setItemPrototype(new CardItem);
     painter_ = new CardCellPainter([this](int row) { return FieldAttr(row); }, this);
     clipboard_ = new SecretClipboard(this);
     secretEditor_ = new SecretEditorGuard(*clipboard_, this);
@@ -60,6 +34,13 @@ CardGrid::CardGrid(QWidget* parent) : QTableWidget(parent)
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { FollowFocus(now); });
 }
 
+void CardGrid::SetCard(CardModel* card)
+{
+    card_ = card;
+    setModel(card);
+    card_->ShowAttrColumn(!editMode_);
+}
+
 void CardGrid::SetEditMode(bool on)
 {
     editMode_ = on;
@@ -68,6 +49,8 @@ void CardGrid::SetEditMode(bool on)
                              QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed
                        : QAbstractItemView::NoEditTriggers);
     setSelectionBehavior(on ? QAbstractItemView::SelectItems : QAbstractItemView::SelectRows);
+    if (card_)
+        card_->ShowAttrColumn(!on);
     viewport()->update();
 }
 
@@ -78,55 +61,14 @@ void CardGrid::SetOwnerPainting(bool on)
     viewport()->update();
 }
 
-void CardGrid::SetFieldAttrSource(FieldAttrSource source)
-{
-    fieldAttr_ = std::move(source);
-}
-
-void CardGrid::SetRowAttr(int row, std::uint8_t attr)
-{
-    const QString attrText = AttrCellText(attr);
-    if (columnCount() > kAttrColumn)
-        SetCellText(row, kAttrColumn, attrText);
-    else
-        RememberAttr(row, attrText);
-}
-
-void CardGrid::RememberAttr(int row, const QString& attrCellText)
-{
-    if (!item(row, kValueColumn))
-        setItem(row, kValueColumn, new CardItem);
-    item(row, kValueColumn)->setData(kRememberedAttrRole, attrCellText);
-}
-
-std::optional<std::uint8_t> CardGrid::RememberedAttr(int row) const
-{
-    const QTableWidgetItem* cell = item(row, kValueColumn);
-    const QString text = cell ? cell->data(kRememberedAttrRole).toString() : QString();
-    if (text.isEmpty())
-        return std::nullopt;
-    return static_cast<std::uint8_t>(text.front().unicode() & 0xFF);
-}
-
-std::optional<std::uint8_t> CardGrid::StoreAttr(int row) const
-{
-    return fieldAttr_ ? fieldAttr_(row) : std::nullopt;
-}
-
 std::optional<std::uint8_t> CardGrid::FieldAttr(int row) const
 {
-    if (const auto attr = StoreAttr(row))
-        return attr;
-    if (ValueConcealed(RememberedAttr(row)))
-        return kAttrHidden;
-    return std::nullopt;
+    return card_ ? card_->FieldAttr(row) : std::nullopt;
 }
 
-bool CardGrid::ValueHidden(int row) const
+bool CardGrid::CellConcealed(int row, int column) const
 {
-    const auto attr = StoreAttr(row);
-    const std::uint8_t bits = attr ? *attr : RememberedAttr(row).value_or(0);
-    return (bits & kAttrHidden) != 0;
+    return card_ && card_->CellConcealed(row, column);
 }
 
 void CardGrid::CopyValue(int row)
@@ -134,43 +76,32 @@ void CardGrid::CopyValue(int row)
     clipboard_->Copy(CellText(row, kValueColumn));
 }
 
-bool CardGrid::CellConcealed(int row, int column) const
-{
-    return column == kValueColumn && !editMode_ && ValueConcealed(FieldAttr(row));
-}
-
 QString CardGrid::CellText(int row, int column) const
 {
-    const QTableWidgetItem* cell = item(row, column);
-    return cell ? cell->text() : QString();
-}
-
-void CardGrid::SetCellText(int row, int column, const QString& text)
-{
-    if (QTableWidgetItem* cell = item(row, column))
-        cell->setText(text);
-    else
-        setItem(row, column, new CardItem(text));
-    if (column == kAttrColumn)
-        RememberAttr(row, text);
+    return model() ? model()->index(row, column).data().toString() : QString();
 }
 
 bool CardGrid::RowHoldsText(int row) const
 {
-    for (int column = 0; column < columnCount(); ++column)
+    for (int column = 0; column < model()->columnCount(); ++column)
         if (!CellText(row, column).isEmpty())
             return true;
     return false;
 }
 
+void CardGrid::SetCurrentCell(int row, int column)
+{
+    setCurrentIndex(model()->index(row, column));
+}
+
 bool CardGrid::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event)
 {
-    const bool started = QTableWidget::edit(index, trigger, event);
+    const bool started = QTableView::edit(index, trigger, event);
     // The current cell may already be another one when the editor closes.
     if (started)
     {
         editedIndex_ = index;
-        const bool secret = index.column() == kValueColumn && ValueHidden(index.row());
+        const bool secret = index.column() == kValueColumn && card_ && card_->ValueHidden(index.row());
         secretEditor_->Watch(secret ? qobject_cast<QLineEdit*>(indexWidget(index)) : nullptr);
     }
     return started;
@@ -181,7 +112,7 @@ void CardGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint h
     const QPersistentModelIndex edited = editedIndex_;
     editedIndex_ = QPersistentModelIndex();
     secretEditor_->Watch(nullptr);
-    QTableWidget::closeEditor(editor, hint);
+    QTableView::closeEditor(editor, hint);
     if (edited.isValid())
         ReportEditingDone(edited.row());
 }
@@ -206,7 +137,7 @@ void CardGrid::ReportEditingDone(int row)
 
 int CardGrid::EditingDoneRow() const
 {
-    return reportedRow_ >= 0 ? reportedRow_ : currentRow();
+    return reportedRow_ >= 0 ? reportedRow_ : CurrentRow();
 }
 
 bool CardGrid::HoldsFocus(const QWidget* widget) const
@@ -222,13 +153,13 @@ void CardGrid::FollowFocus(QWidget* now)
     {
         appendedRow_ = -1;
         if (window()->isActiveWindow())
-            ReportEditingDone(currentRow());
+            ReportEditingDone(CurrentRow());
     }
 }
 
 void CardGrid::focusInEvent(QFocusEvent* event)
 {
-    QTableWidget::focusInEvent(event);
+    QTableView::focusInEvent(event);
     // Coming back from the own cell editor, or the window being activated again, is no entering.
     const bool fromElsewhere =
         !focusWithin_ && event->reason() != Qt::ActiveWindowFocusReason && event->reason() != Qt::PopupFocusReason;
@@ -244,7 +175,7 @@ bool CardGrid::event(QEvent* event)
         event->accept();
         return true;
     }
-    return QTableWidget::event(event);
+    return QTableView::event(event);
 }
 
 void CardGrid::keyPressEvent(QKeyEvent* event)
@@ -266,43 +197,43 @@ void CardGrid::keyPressEvent(QKeyEvent* event)
             return;
         }
     }
-    QTableWidget::keyPressEvent(event);
+    QTableView::keyPressEvent(event);
 }
 
 void CardGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous)
 {
-    QTableWidget::currentChanged(current, previous);
+    QTableView::currentChanged(current, previous);
     if (current.row() != appendedRow_)
         appendedRow_ = -1;
 }
 
 bool CardGrid::AppendRowBelowLast()
 {
-    const int last = rowCount() - 1;
-    if (currentRow() != last || last < 0)
+    const int last = model()->rowCount() - 1;
+    if (CurrentRow() != last || last < 0)
         return false;
     CommitOpenEdit();
     if (!RowHoldsText(last))
         return false;
-    const int column = currentColumn();
-    setRowCount(last + 2);
+    const int column = CurrentColumn();
+    model()->insertRow(last + 1);
     appendedRow_ = last + 1;
-    setCurrentCell(appendedRow_, column);
+    SetCurrentCell(appendedRow_, column);
     return true;
 }
 
 bool CardGrid::WithdrawAppendedRow()
 {
-    if (appendedRow_ < 0 || currentRow() != appendedRow_ || appendedRow_ != rowCount() - 1)
+    if (appendedRow_ < 0 || CurrentRow() != appendedRow_ || appendedRow_ != model()->rowCount() - 1)
         return false;
     CommitOpenEdit();
     if (RowHoldsText(appendedRow_))
         return false;
     const int row = appendedRow_;
-    const int column = currentColumn();
+    const int column = CurrentColumn();
     appendedRow_ = -1;
-    setCurrentCell(row - 1, column);
-    setRowCount(row);
-    emit appendedRowWithdrawn();
+    SetCurrentCell(row - 1, column);
+    // The card follows the grid at once, so it never keeps a field the grid no longer shows.
+    model()->removeRow(row);
     return true;
 }

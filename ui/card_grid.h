@@ -1,47 +1,42 @@
 #pragma once
 
 #include <QPersistentModelIndex>
-#include <QTableWidget>
+#include <QTableView>
 #include <cstdint>
-#include <functional>
 #include <optional>
 
 class CardCellPainter;
+class CardModel;
 class SecretClipboard;
 class SecretEditorGuard;
 
-// The card grid: row 0 of the card is the horizontal header, so card row r is table row r - 1.
-// Adds what the card needs beyond a table: one "editing done" report for finished edits and for
-// the focus leaving the grid, an "entered" report, view and edit modes, owner painting in view
-// mode, rows appended by moving down in edit mode, and values leaving only as marked secrets.
-class CardGrid : public QTableWidget
+// The card grid, a view of a CardModel: row 0 of the card is the horizontal header, so card row r is
+// table row r - 1. Adds what the card needs beyond a table: one "editing done" report for finished
+// edits and for the focus leaving the grid, an "entered" report, view and edit modes, owner painting
+// in view mode, rows appended by moving down in edit mode, and values leaving only as marked secrets.
+class CardGrid : public QTableView
 {
     Q_OBJECT
 
 public:
-    using FieldAttrSource = std::function<std::optional<std::uint8_t>(int row)>;
-
     explicit CardGrid(QWidget* parent = nullptr);
+
+    // Shows `card`, which must outlive the grid, in the grid's present mode.
+    void SetCard(CardModel* card);
+    CardModel* Card() const { return card_; }
 
     // Puts the text of a cell editor still open into its cell and closes the editor.
     void CommitOpenEdit();
     // The row whose editing is being reported by editingDone (the current row for a focus loss).
     int EditingDoneRow() const;
 
-    // View mode: whole rows selected, nothing editable. Edit mode: cells editable in place, and
-    // Down from a last row holding text appends a row.
+    // View mode: whole rows selected, nothing editable, the attribute column shown. Edit mode: cells
+    // editable in place, no attribute column, and Down from a last row holding text appends a row.
     void SetEditMode(bool on);
     // Paints values and attribute letters from the fields' attributes (view mode only).
     void SetOwnerPainting(bool on);
 
-    // Where the grid learns the attribute of the field behind a row.
-    void SetFieldAttrSource(FieldAttrSource source);
-    // The attribute of the field a row shows: put into the attribute column when the grid has it,
-    // and remembered with the row either way (writing the attribute column remembers it too).
-    void SetRowAttr(int row, std::uint8_t attr);
-    // The attribute the row's value is painted with: the field's while one stands behind the row.
-    // Without one (no section selected, as after a section is deleted) the rows keep what they show,
-    // so a value last shown hidden stays covered; the other looks fall back to the default.
+    // The attribute the row's value is painted with (see CardModel::FieldAttr).
     std::optional<std::uint8_t> FieldAttr(int row) const;
     // Whether the cell shows a value that must stay out of sight.
     bool CellConcealed(int row, int column) const;
@@ -50,16 +45,15 @@ public:
     void CopyValue(int row);
 
     QString CellText(int row, int column) const;
-    void SetCellText(int row, int column, const QString& text);
     bool RowHoldsText(int row) const;
+    int CurrentRow() const { return currentIndex().row(); }
+    int CurrentColumn() const { return currentIndex().column(); }
 
 signals:
     // An in-place edit ended, or the grid lost the focus while its window was active.
     void editingDone();
     // The keyboard focus came into the grid from elsewhere in the window.
     void entered();
-    // A row appended by moving down was withdrawn again by moving up without typing.
-    void appendedRowWithdrawn();
     // The copy key pressed in the grid.
     void copyRequested();
 
@@ -75,15 +69,11 @@ private:
     void FollowFocus(QWidget* now);
     bool HoldsFocus(const QWidget* widget) const;
     void ReportEditingDone(int row);
-    std::optional<std::uint8_t> StoreAttr(int row) const;
-    // The row's value has the hidden bit, in the field behind it or as the row last showed it.
-    bool ValueHidden(int row) const;
-    std::optional<std::uint8_t> RememberedAttr(int row) const;
-    void RememberAttr(int row, const QString& attrCellText);
+    void SetCurrentCell(int row, int column);
     bool AppendRowBelowLast();
     bool WithdrawAppendedRow();
 
-    FieldAttrSource fieldAttr_;
+    CardModel* card_ = nullptr;
     CardCellPainter* painter_ = nullptr;
     SecretClipboard* clipboard_ = nullptr;
     SecretEditorGuard* secretEditor_ = nullptr;

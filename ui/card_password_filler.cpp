@@ -2,6 +2,7 @@
 
 #include "card_columns.h"
 #include "card_grid.h"
+#include "card_model.h"
 #include "password_recipe_dialog.h"
 #include "tool_buttons.h"
 
@@ -10,9 +11,9 @@
 #include <QToolButton>
 #include <openssl/crypto.h>
 
-CardPasswordFiller::CardPasswordFiller(QToolBar* bar, QToolButton* editButton, CardGrid* grid, StoreValue storeValue,
-                                       QObject* parent)
-    : QObject(parent), editButton_(editButton), grid_(grid), storeValue_(std::move(storeValue))
+CardPasswordFiller::CardPasswordFiller(QToolBar* bar, QToolButton* editButton, CardGrid* grid,
+                                       MarkModified markModified, QObject* parent)
+    : QObject(parent), editButton_(editButton), grid_(grid), markModified_(std::move(markModified))
 {
     QToolButton* button = AddToolButton(bar, "ToolButton11", QStringLiteral("Сгенерировать пароль (Ctrl+G)"),
                                         "dialog-password", QStyle::SP_DialogApplyButton);
@@ -27,7 +28,7 @@ CardPasswordFiller::CardPasswordFiller(QToolBar* bar, QToolButton* editButton, C
 
 void CardPasswordFiller::AskAndFill()
 {
-    if (!editButton_->isChecked() || grid_->currentRow() < 0)
+    if (!editButton_->isChecked() || grid_->CurrentRow() < 0)
         return;
     PasswordRecipeDialog dialog(recipe_, grid_->window());
     if (dialog.exec() != QDialog::Accepted)
@@ -38,7 +39,7 @@ void CardPasswordFiller::AskAndFill()
 
 void CardPasswordFiller::FillValueCell()
 {
-    if (editButton_->isChecked() && grid_->currentColumn() == kValueColumn)
+    if (editButton_->isChecked() && grid_->CurrentColumn() == kValueColumn)
         FillCurrentField();
 }
 
@@ -46,10 +47,13 @@ void CardPasswordFiller::FillCurrentField()
 {
     // A value being typed is stored first, so the new password replaces it rather than the reverse.
     grid_->CommitOpenEdit();
-    const int row = grid_->currentRow();
+    const int row = grid_->CurrentRow();
+    CardModel* card = grid_->Card();
+    if (!card->HasField(row))
+        return;
     std::string password = GeneratePassword(recipe_);
     const QString value = QString::fromStdString(password);
     OPENSSL_cleanse(password.data(), password.size());
-    if (row >= 0 && storeValue_(row, value))
-        grid_->SetCellText(row, kValueColumn, value);
+    card->setData(card->index(row, kValueColumn), value);
+    markModified_();
 }

@@ -17,12 +17,13 @@ class CardPasswordFiller : public QObject
     Q_OBJECT
 
 public:
-    // Puts `value` into the field behind `row` (its name and attributes unchanged) and marks the store
-    // modified; false when no field stands behind the row.
-    using StoreValue = std::function<bool(int row, const QString& value)>;
+    // Marks the database modified after a value was stored.
+    using MarkModified = std::function<void()>;
 
-    // Adds the generator button to `bar`, enabled while `editButton` is checked.
-    CardPasswordFiller(QToolBar* bar, QToolButton* editButton, CardGrid* grid, StoreValue storeValue, QObject* parent);
+    // Adds the generator button to `bar`, enabled while `editButton` is checked. The value goes into
+    // the field behind the grid's current row through the grid's card, never into a row without one.
+    CardPasswordFiller(QToolBar* bar, QToolButton* editButton, CardGrid* grid, MarkModified markModified,
+                       QObject* parent);
 
     // The generator button: asks for the recipe, then fills the current field.
     void AskAndFill();
@@ -34,6 +35,6 @@ private:
 
     QToolButton* editButton_;
     CardGrid* grid_;
-    StoreValue storeValue_;
+    MarkModified markModified_;
     PasswordRecipe recipe_;
 };

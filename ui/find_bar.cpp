@@ -5,14 +5,14 @@
 #include "section_tree_view.h"
 #include "ui_find_bar.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QKeyEvent>
 #include <QMainWindow>
 #include <QMenu>
-#include <QTableWidget>
 #include <QToolBar>
 
-FindBar::FindBar(const tkarts& karts, SectionTreeView* tree, QTableWidget* grid, QWidget* parent)
+FindBar::FindBar(const tkarts& karts, SectionTreeView* tree, QAbstractItemView* grid, QWidget* parent)
     : QWidget(parent), ui(std::make_unique<Ui::FindBar>()), finder_(karts, tree->sections()), tree_(tree), grid_(grid)
 {
     ui->setupUi(this);
@@ -148,12 +148,12 @@ void FindBar::Show(std::size_t index, const QString& note)
     tree_->setCurrentIndex(node);
     tree_->scrollTo(node);
     const int row = finder_.MatchingRow(matches_[index], ui->FindEdit->text(), ui->HiddenCheck->isChecked());
-    if (row >= 0 && row < grid_->rowCount())
-        grid_->setCurrentCell(row, 0);
+    if (row >= 0 && row < grid_->model()->rowCount())
+        grid_->setCurrentIndex(grid_->model()->index(row, 0));
 }
 
 FindBar* InstallFindBar(QMainWindow* window, QMenu* menu, const tkarts& karts, SectionTreeView* tree,
-                        QTableWidget* grid)
+                        QAbstractItemView* grid)
 {
     auto* row = new QToolBar(window);
     row->setObjectName(QStringLiteral("FindToolBar"));

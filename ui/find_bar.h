@@ -9,7 +9,7 @@
 
 class QMainWindow;
 class QMenu;
-class QTableWidget;
+class QAbstractItemView;
 class SectionTreeView;
 
 namespace Ui {
@@ -25,7 +25,7 @@ class FindBar : public QWidget
     Q_OBJECT
 
 public:
-    FindBar(const tkarts& karts, SectionTreeView* tree, QTableWidget* grid, QWidget* parent = nullptr);
+    FindBar(const tkarts& karts, SectionTreeView* tree, QAbstractItemView* grid, QWidget* parent = nullptr);
     ~FindBar() override;
 
     // Shows the bar with its text selected, searching the store as it is now.
@@ -56,7 +56,7 @@ private:
     std::unique_ptr<Ui::FindBar> ui;
     SectionFinder finder_;
     SectionTreeView* tree_;
-    QTableWidget* grid_;
+    QAbstractItemView* grid_;
     QFutureWatcher<FindResult> search_;
     bool searching_ = false; // the results of the text in the box are not shown yet
     std::vector<std::int32_t> matches_;
@@ -66,4 +66,4 @@ private:
 
 // Puts a hidden find bar on its own row below the window's tool bar, and "Найти…" (Ctrl+F) into `menu`.
 FindBar* InstallFindBar(QMainWindow* window, QMenu* menu, const tkarts& karts, SectionTreeView* tree,
-                        QTableWidget* grid);
+                        QAbstractItemView* grid);

@@ -92,10 +92,7 @@ private slots:
         QFETCH(bool, marked);
 
         FormFixture fixture;
-        fixture.WriteDatabase(SampleKarts());
-        fixture.Start();
-        const CardPanel panel = FindCardPanel(fixture);
-        ClickSection(panel, section);
+        const CardPanel panel = OpenCard(fixture, section);
         // The click into the grid is itself no change; keep it apart from the dialog's effect.
         ClickCell(panel, row, 0);
         panel.marker->clear();
@@ -124,10 +121,7 @@ private slots:
     void otherClicksOpenNothing()
     {
         FormFixture fixture;
-        fixture.WriteDatabase(SampleKarts());
-        fixture.Start();
-        const CardPanel panel = FindCardPanel(fixture);
-        ClickSection(panel, 1);
+        const CardPanel panel = OpenCard(fixture, 1);
 
         int opened = 0;
         QTimer watch;

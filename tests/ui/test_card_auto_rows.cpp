@@ -12,10 +12,7 @@ private:
 
     void StartInEditMode(int section)
     {
-        fixture->WriteDatabase(SampleKarts());
-        fixture->Start();
-        panel_ = FindCardPanel(*fixture);
-        ClickSection(panel_, section);
+        panel_ = OpenCard(*fixture, section);
         panel_.edit->click();
         QVERIFY(panel_.edit->isChecked());
     }
@@ -30,15 +27,15 @@ private slots:
         StartInEditMode(2);
         ClickCell(panel_, 1, 1);
         PressKey(Qt::Key_Down);
-        QCOMPARE(panel_.grid->rowCount(), 3);
-        QCOMPARE(panel_.grid->currentRow(), 2);
-        QCOMPARE(panel_.grid->currentColumn(), 1);
+        QCOMPARE(panel_.grid->model()->rowCount(), 3);
+        QCOMPARE(panel_.grid->CurrentRow(), 2);
+        QCOMPARE(panel_.grid->CurrentColumn(), 1);
         QCOMPARE(FieldsOf(*fixture, 2).size(), std::size_t{3});
         QCOMPARE(FieldsOf(*fixture, 2).back(), tzapkart{});
 
         PressKey(Qt::Key_Up);
-        QCOMPARE(panel_.grid->rowCount(), 2);
-        QCOMPARE(panel_.grid->currentRow(), 1);
+        QCOMPARE(panel_.grid->model()->rowCount(), 2);
+        QCOMPARE(panel_.grid->CurrentRow(), 1);
         QCOMPARE(FieldsOf(*fixture, 2), SampleKarts()[1].fields);
         // Moving around the card changes nothing that needs saving, apart from the editing-done of the click.
         ClickTreeBlank(panel_);
@@ -52,7 +49,7 @@ private slots:
         PressKey(Qt::Key_Down);
         TypeIntoFocus(QStringLiteral("новое"));
         PressKey(Qt::Key_Up);
-        QCOMPARE(panel_.grid->rowCount(), 3);
+        QCOMPARE(panel_.grid->model()->rowCount(), 3);
         QCOMPARE(panel_.grid->CellText(2, 0), QStringLiteral("новое"));
         QCOMPARE(FieldsOf(*fixture, 2).back(), Field("новое", "", 0));
         QVERIFY(Marked(panel_));
@@ -65,14 +62,14 @@ private slots:
         PressKey(Qt::Key_Down);
         // The appended row is empty: moving down again appends nothing more.
         PressKey(Qt::Key_Down);
-        QCOMPARE(panel_.grid->rowCount(), 3);
+        QCOMPARE(panel_.grid->model()->rowCount(), 3);
         QCOMPARE(FieldsOf(*fixture, 2).size(), std::size_t{3});
         PressKey(Qt::Key_Up);
 
         panel_.edit->click();
         ClickCell(panel_, 1, 0);
         PressKey(Qt::Key_Down);
-        QCOMPARE(panel_.grid->rowCount(), 2);
+        QCOMPARE(panel_.grid->model()->rowCount(), 2);
         QCOMPARE(FieldsOf(*fixture, 2).size(), std::size_t{2});
     }
 
@@ -85,7 +82,7 @@ private slots:
         ClickCell(panel_, 0, 0);
         ClickCell(panel_, 2, 0);
         PressKey(Qt::Key_Up);
-        QCOMPARE(panel_.grid->rowCount(), 3);
+        QCOMPARE(panel_.grid->model()->rowCount(), 3);
         QCOMPARE(FieldsOf(*fixture, 2).size(), std::size_t{3});
     }
 };

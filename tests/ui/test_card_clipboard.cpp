@@ -46,10 +46,7 @@ private slots:
         QFETCH(CopyAction, copy);
         QFETCH(QString, value);
         FormFixture fixture;
-        fixture.WriteDatabase(SampleKarts());
-        fixture.Start();
-        const CardPanel panel = FindCardPanel(fixture);
-        ClickSection(panel, 1);
+        const CardPanel panel = OpenCard(fixture, 1);
         QGuiApplication::clipboard()->setText(QStringLiteral("before"));
 
         copy(panel);
@@ -65,10 +62,7 @@ private slots:
     void aCopiedValueIsForgottenAfterTheDelay()
     {
         FormFixture fixture;
-        fixture.WriteDatabase(SampleKarts());
-        fixture.Start();
-        const CardPanel panel = FindCardPanel(fixture);
-        ClickSection(panel, 1);
+        const CardPanel panel = OpenCard(fixture, 1);
         auto* secret = panel.grid->findChild<SecretClipboard*>();
         QVERIFY(secret);
         const auto* delay = secret->findChild<QTimer*>();
@@ -96,10 +90,7 @@ private slots:
         QFETCH(QString, copiedSince);
         QFETCH(QString, left);
         FormFixture fixture;
-        fixture.WriteDatabase(SampleKarts());
-        fixture.Start();
-        const CardPanel panel = FindCardPanel(fixture);
-        ClickSection(panel, 1);
+        const CardPanel panel = OpenCard(fixture, 1);
         DoubleClickCell(panel, 1, 1);
         QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("s3cr3t"));
         if (!copiedSince.isEmpty())
@@ -111,10 +102,7 @@ private slots:
     void nothingIsCopiedWithoutARow()
     {
         FormFixture fixture;
-        fixture.WriteDatabase(SampleKarts());
-        fixture.Start();
-        const CardPanel panel = FindCardPanel(fixture);
-        ClickSection(panel, 3);
+        const CardPanel panel = OpenCard(fixture, 3);
         QGuiApplication::clipboard()->setText(QStringLiteral("before"));
         panel.copy->click();
         QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("before"));
@@ -124,10 +112,7 @@ private slots:
     void hiddenValuesStayOutOfSight()
     {
         FormFixture fixture;
-        fixture.WriteDatabase(SampleKarts());
-        fixture.Start();
-        const CardPanel panel = FindCardPanel(fixture);
-        ClickSection(panel, 1);
+        const CardPanel panel = OpenCard(fixture, 1);
 
         const QString hint = QStringLiteral("Двойной клик - копировать в буфер обмена");
         for (const int row : {0, 1})
@@ -156,10 +141,11 @@ private slots:
         // Fitting the value column to its contents (a double click on its border) ignores a hidden value.
         panel.grid->resizeColumnToContents(1);
         const int fitted = panel.grid->columnWidth(1);
-        panel.grid->item(1, 1)->setText(QString(200, QLatin1Char('x')));
+        QAbstractItemModel* card = panel.grid->model();
+        card->setData(card->index(1, 1), QString(200, QLatin1Char('x')));
         panel.grid->resizeColumnToContents(1);
         QCOMPARE(panel.grid->columnWidth(1), fitted);
-        panel.grid->item(1, 1)->setText(QStringLiteral("s3cr3t"));
+        card->setData(card->index(1, 1), QStringLiteral("s3cr3t"));
 
         // Edit mode shows every value as plain text, to screen readers too.
         panel.edit->click();

@@ -14,14 +14,11 @@ private slots:
     void selectingASectionLoadsItsCard()
     {
         FormFixture fixture;
-        const tkarts karts = SampleKarts();
-        fixture.WriteDatabase(karts);
-        fixture.Start();
-        const CardPanel panel = FindCardPanel(fixture);
+        const CardPanel panel = OpenCard(fixture, 0);
         auto* toolBar = fixture.find<QToolBar>("ToolBar2");
         QVERIFY(!toolBar->isEnabled());
-        QCOMPARE(panel.grid->rowCount(), 1);
-        QCOMPARE(panel.grid->horizontalHeaderItem(2)->text(), QStringLiteral("Атрибуты"));
+        QCOMPARE(panel.grid->model()->rowCount(), 1);
+        QCOMPARE(panel.grid->model()->headerData(2, Qt::Horizontal).toString(), QStringLiteral("Атрибуты"));
         QCOMPARE(panel.grid->columnWidth(2), 40);
 
         ClickSection(panel, 1);
@@ -37,25 +34,22 @@ private slots:
         QCOMPARE(GridColumn(panel.grid, 0), QStringList({"номер", "код"}));
         QCOMPARE(GridColumn(panel.grid, 1), QStringList({"42", "7"}));
         ClickSection(panel, 3);
-        QCOMPARE(panel.grid->rowCount(), 0);
+        QCOMPARE(panel.grid->model()->rowCount(), 0);
         QVERIFY(panel.memo->toPlainText().isEmpty());
 
-        QCOMPARE(fixture.session().karts, karts);
+        QCOMPARE(fixture.session().karts, SampleKarts());
         QVERIFY(!Marked(panel));
     }
 
     void editModeShowsEveryValueAndViewModeBringsTheAttributesBack()
     {
         FormFixture fixture;
-        fixture.WriteDatabase(SampleKarts());
-        fixture.Start();
-        const CardPanel panel = FindCardPanel(fixture);
-        ClickSection(panel, 1);
+        const CardPanel panel = OpenCard(fixture, 1);
         panel.grid->setColumnWidth(2, 90);
 
         panel.edit->click();
         QVERIFY(panel.edit->isChecked());
-        QCOMPARE(panel.grid->columnCount(), 2);
+        QCOMPARE(panel.grid->model()->columnCount(), 2);
         QVERIFY(panel.add->isEnabled());
         QCOMPARE(panel.grid->selectionBehavior(), QAbstractItemView::SelectItems);
         QVERIFY(panel.grid->editTriggers() & QAbstractItemView::AnyKeyPressed);
@@ -64,14 +58,14 @@ private slots:
 
         // In edit mode a newly selected card is shown in edit mode too.
         ClickSection(panel, 2);
-        QCOMPARE(panel.grid->columnCount(), 2);
+        QCOMPARE(panel.grid->model()->columnCount(), 2);
         ClickSection(panel, 1);
 
         panel.edit->click();
         QVERIFY(!panel.edit->isChecked());
-        QCOMPARE(panel.grid->columnCount(), 3);
+        QCOMPARE(panel.grid->model()->columnCount(), 3);
         QCOMPARE(panel.grid->columnWidth(2), 40);
-        QCOMPARE(panel.grid->horizontalHeaderItem(2)->text(), QStringLiteral("Атрибуты"));
+        QCOMPARE(panel.grid->model()->headerData(2, Qt::Horizontal).toString(), QStringLiteral("Атрибуты"));
         QCOMPARE(GridColumn(panel.grid, 2),
                  QStringList({AttrCellText(0), AttrCellText(1), AttrCellText(2), AttrCellText(3)}));
         QVERIFY(!panel.add->isEnabled());
@@ -87,15 +81,13 @@ private slots:
     void viewModePaintsHiddenAndHyperlinkValues()
     {
         FormFixture fixture;
-        fixture.WriteDatabase(SampleKarts());
-        fixture.Start();
-        const CardPanel panel = FindCardPanel(fixture);
+        const CardPanel panel = OpenCard(fixture, 0);
         fixture.form().resize(600, 600);
         fixture.find<QSplitter>("Splitter1")->setSizes({100, 450});
         QCoreApplication::processEvents();
         ClickSection(panel, 1);
         panel.grid->setColumnWidth(1, 150);
-        QVERIFY(panel.grid->rowCount() == 4);
+        QVERIFY(panel.grid->model()->rowCount() == 4);
         QVERIFY(panel.grid->viewport()->rect().contains(panel.grid->visualRect(panel.grid->model()->index(3, 2))));
 
         const QImage shot = panel.grid->viewport()->grab().toImage();
@@ -147,9 +139,7 @@ private slots:
     void enteringTheGridWithoutASelectionIsRefused()
     {
         FormFixture fixture;
-        fixture.WriteDatabase(SampleKarts());
-        fixture.Start();
-        const CardPanel panel = FindCardPanel(fixture);
+        const CardPanel panel = OpenCard(fixture, 0);
         QString caption, text;
         QMessageBox::Icon icon = QMessageBox::NoIcon;
         AnswerNextModal([&](QWidget* dialog) {

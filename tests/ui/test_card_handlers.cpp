@@ -41,7 +41,7 @@ private slots:
             p.edit->click();
         }) << all << allNames << false;
         QTest::newRow("copying a value") << 1 << CardAction([](FormFixture&, const CardPanel& p) {
-            p.grid->setCurrentCell(1, 0);
+            SetCurrentCell(p, 1, 0);
             p.copy->click();
         }) << all << allNames << false;
         QTest::newRow("adding a row in edit mode") << 1 << CardAction([](FormFixture&, const CardPanel& p) {
@@ -115,10 +115,7 @@ private slots:
         QFETCH(bool, marked);
 
         FormFixture fixture;
-        fixture.WriteDatabase(SampleKarts());
-        fixture.Start();
-        const CardPanel panel = FindCardPanel(fixture);
-        ClickSection(panel, section);
+        const CardPanel panel = OpenCard(fixture, section);
         action(fixture, panel);
         if (QTest::currentTestFailed())
             return;
@@ -137,10 +134,7 @@ private slots:
     void anEditGoesToTheSectionItWasTypedIn()
     {
         FormFixture fixture;
-        fixture.WriteDatabase(SampleKarts());
-        fixture.Start();
-        const CardPanel panel = FindCardPanel(fixture);
-        ClickSection(panel, 2);
+        const CardPanel panel = OpenCard(fixture, 2);
         EditMode(panel);
         ClickCell(panel, 0, 1);
         TypeIntoFocus(QStringLiteral("99"));

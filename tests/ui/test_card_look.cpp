@@ -179,15 +179,12 @@ private slots:
         QFETCH(QString, hiddenValue);
         QFETCH(int, plainRow);
         FormFixture fixture;
-        fixture.WriteDatabase(SampleKarts());
-        fixture.Start();
-        const CardPanel panel = FindCardPanel(fixture);
-        ClickSection(panel, section);
+        const CardPanel panel = OpenCard(fixture, section);
 
         steps(fixture, panel);
         QCOMPARE(fixture.session().karts.size(), std::size_t{3});
         QVERIFY(SelectedNodes(panel.tree).isEmpty());
-        QCOMPARE(panel.grid->columnCount(), 3);
+        QCOMPARE(panel.grid->model()->columnCount(), 3);
         QCOMPARE(panel.grid->CellText(hiddenRow, 1), hiddenValue);
         QVERIFY(panel.grid->CellConcealed(hiddenRow, 1));
         QVERIFY(PaintedCovered(panel.grid, hiddenRow));

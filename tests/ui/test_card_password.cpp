@@ -59,9 +59,7 @@ private slots:
     void theFifthCardButtonWorksInEditModeOnly()
     {
         FormFixture fixture;
-        fixture.WriteDatabase(SampleKarts());
-        fixture.Start();
-        const CardPanel panel = FindCardPanel(fixture);
+        const CardPanel panel = OpenCard(fixture, 0);
         QToolButton* generator = GeneratorButton(fixture);
         QVERIFY(generator);
         QStringList order;
@@ -94,7 +92,7 @@ private slots:
         }) << kTwelveDigits;
         QTest::newRow("Ctrl+G in the value cell") << 1 << CardAction([](FormFixture&, const CardPanel& p) {
             p.grid->setFocus();
-            p.grid->setCurrentCell(1, 1);
+            SetCurrentCell(p, 1, 1);
             PressCtrlG();
         }) << kDefaultRecipe;
         QTest::newRow("Ctrl+G while typing a value") << 3 << CardAction([](FormFixture&, const CardPanel& p) {
@@ -111,10 +109,7 @@ private slots:
         QFETCH(QRegularExpression, expected);
 
         FormFixture fixture;
-        fixture.WriteDatabase(SampleKarts());
-        fixture.Start();
-        const CardPanel panel = FindCardPanel(fixture);
-        ClickSection(panel, 1);
+        const CardPanel panel = OpenCard(fixture, 1);
         EditMode(panel);
         action(fixture, panel);
         if (QTest::currentTestFailed())
@@ -143,12 +138,12 @@ private slots:
         QTest::newRow("Ctrl+G in the name cell") << CardAction([](FormFixture&, const CardPanel& p) {
             EditMode(p);
             p.grid->setFocus();
-            p.grid->setCurrentCell(1, 0);
+            SetCurrentCell(p, 1, 0);
             PressCtrlG();
         });
         QTest::newRow("the dialog cancelled") << CardAction([](FormFixture& f, const CardPanel& p) {
             EditMode(p);
-            p.grid->setCurrentCell(1, 1);
+            SetCurrentCell(p, 1, 1);
             ClickGenerator(f, 12, {"DigitsCheck"}, false);
         });
     }
@@ -158,10 +153,7 @@ private slots:
         QFETCH(CardAction, action);
 
         FormFixture fixture;
-        fixture.WriteDatabase(SampleKarts());
-        fixture.Start();
-        const CardPanel panel = FindCardPanel(fixture);
-        ClickSection(panel, 1);
+        const CardPanel panel = OpenCard(fixture, 1);
         action(fixture, panel);
         if (QTest::currentTestFailed())
             return;
@@ -173,16 +165,13 @@ private slots:
     void theLastAnswerIsRemembered()
     {
         FormFixture fixture;
-        fixture.WriteDatabase(SampleKarts());
-        fixture.Start();
-        const CardPanel panel = FindCardPanel(fixture);
-        ClickSection(panel, 2);
+        const CardPanel panel = OpenCard(fixture, 2);
         EditMode(panel);
-        panel.grid->setCurrentCell(0, 1);
+        SetCurrentCell(panel, 0, 1);
         ClickGenerator(fixture, 12, {"DigitsCheck"});
 
         panel.grid->setFocus();
-        panel.grid->setCurrentCell(1, 1);
+        SetCurrentCell(panel, 1, 1);
         PressCtrlG();
         QVERIFY(kTwelveDigits.match(QString::fromStdString(FieldsOf(fixture, 2)[1].value)).hasMatch());
 

@@ -75,10 +75,7 @@ private slots:
         QFETCH(int, row);
         QFETCH(bool, marked);
         FormFixture fixture;
-        fixture.WriteDatabase(SampleKarts());
-        fixture.Start();
-        const CardPanel panel = FindCardPanel(fixture);
-        ClickSection(panel, 1);
+        const CardPanel panel = OpenCard(fixture, 1);
         const QString value = QString::fromStdString(FieldsOf(fixture, 1)[static_cast<std::size_t>(row)].value);
         Clipboard()->setText(QStringLiteral("before"));
         QLineEdit* editor = OpenValueEditor(panel, row);
@@ -95,10 +92,7 @@ private slots:
     void aCopyFromTheEditorIsForgotten()
     {
         FormFixture fixture;
-        fixture.WriteDatabase(SampleKarts());
-        fixture.Start();
-        const CardPanel panel = FindCardPanel(fixture);
-        ClickSection(panel, 1);
+        const CardPanel panel = OpenCard(fixture, 1);
         auto* secret = panel.grid->findChild<SecretClipboard*>();
         QVERIFY(secret);
         secret->SetForgetDelay(std::chrono::milliseconds(50));
@@ -124,10 +118,7 @@ private slots:
         if (!Clipboard()->supportsSelection())
             QSKIP("this platform has no primary selection (the test runs again on an X11 display)");
         FormFixture fixture;
-        fixture.WriteDatabase(SampleKarts());
-        fixture.Start();
-        const CardPanel panel = FindCardPanel(fixture);
-        ClickSection(panel, 1);
+        const CardPanel panel = OpenCard(fixture, 1);
         const QString value = QString::fromStdString(FieldsOf(fixture, 1)[static_cast<std::size_t>(row)].value);
         Clipboard()->setText(QStringLiteral("before"), QClipboard::Selection);
         QLineEdit* editor = OpenValueEditor(panel, row);

@@ -76,6 +76,23 @@ inline void ClickSection(const CardPanel& panel, int id)
     QVERIFY(panel.tree->selectionModel()->isSelected(node));
 }
 
+// Starts the window on SampleKarts and, unless `section` is 0, selects that section as a user would.
+inline CardPanel OpenCard(FormFixture& fixture, int section)
+{
+    fixture.WriteDatabase(SampleKarts());
+    fixture.Start();
+    const CardPanel panel = FindCardPanel(fixture);
+    if (section != 0)
+        ClickSection(panel, section);
+    return panel;
+}
+
+// Moves the grid's current cell, as the program does (no click).
+inline void SetCurrentCell(const CardPanel& panel, int row, int column)
+{
+    panel.grid->setCurrentIndex(panel.grid->model()->index(row, column));
+}
+
 inline QPoint CellCenter(const CardGrid* grid, int row, int column)
 {
     return grid->visualRect(grid->model()->index(row, column)).center();
@@ -96,7 +113,7 @@ inline void DoubleClickCell(const CardPanel& panel, int row, int column)
 inline QStringList GridColumn(const CardGrid* grid, int column)
 {
     QStringList texts;
-    for (int row = 0; row < grid->rowCount(); ++row)
+    for (int row = 0; row < grid->model()->rowCount(); ++row)
         texts << grid->CellText(row, column);
     return texts;
 }

@@ -169,7 +169,7 @@ private slots:
         QCOMPARE(bar.count->text(), Messages::FindPosition(1, matches.size()));
         QCOMPARE(SelectedId(card), matches[0].first);
         if (matches[0].second >= 0)
-            QCOMPARE(card.grid->currentRow(), matches[0].second);
+            QCOMPARE(card.grid->CurrentRow(), matches[0].second);
         QVERIFY(bar.edit->hasFocus());
         QVERIFY(!fixture.session().modified());
     }
@@ -181,7 +181,7 @@ private slots:
         bar.hidden->setChecked(true);
         QVERIFY(AndWaitForResults(bar, [] { TypeIntoFocus(QStringLiteral("ёлКА")); }));
         QCOMPARE(SelectedId(card), 2);
-        QCOMPARE(card.grid->currentRow(), 1);
+        QCOMPARE(card.grid->CurrentRow(), 1);
 
         const struct
         {

@@ -10,7 +10,7 @@
 #include <QPushButton>
 #include <QSplitter>
 #include <QTabWidget>
-#include <QTableWidget>
+#include <QTableView>
 
 namespace {
 const QString kError = QStringLiteral("Ошибка");
@@ -262,7 +262,7 @@ private slots:
         QList<int> beforeShow;
         AnswerNextModal([&](QWidget* dialog) {
             auto* window = dialog->parentWidget();
-            auto* grid = window->findChild<QTableWidget*>(QStringLiteral("StringGrid1"));
+            auto* grid = window->findChild<QTableView*>(QStringLiteral("StringGrid1"));
             beforeShow = {window->width(), window->height(), grid->columnWidth(0), grid->columnWidth(1)};
             QVERIFY(!window->isVisible());
             EnterPassword(dialog, QString::fromUtf8(FormFixture::kPassword));
@@ -287,7 +287,7 @@ private slots:
         auto* splitter = fixture.find<QSplitter>("Splitter1");
         QTRY_COMPARE(form.height(), 500);
         splitter->setSizes({100, splitter->height() - 100 - splitter->handleWidth()});
-        auto* grid = fixture.find<QTableWidget>("StringGrid1");
+        auto* grid = fixture.find<QTableView>("StringGrid1");
         grid->setColumnWidth(0, 120);
         grid->setColumnWidth(1, 45);
         const int pageHeight = fixture.find<QTabWidget>("PageControl1")->height();
