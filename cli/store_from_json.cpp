@@ -1,5 +1,6 @@
 #include "store_json.h"
 
+#include "huge_pages.h"
 #include "store_json_form.h"
 
 #include <nlohmann/json.hpp>
@@ -98,7 +99,7 @@ public:
             karts_.emplace_back();
         }
         else if (next_ == JsonSlot::Field)
-            karts_.back().fields.emplace_back();
+            fields_.emplace_back();
         object_ = next_;
         seen_[depth_] = 0;
         return true;
@@ -147,7 +148,13 @@ public:
 
     bool end_array() override
     {
-        Close(); // back in the object that holds the list
+        // Back in the object that holds the list; a card's fields move into it in a block of their size.
+        if (Close() && object_ == JsonSlot::Section)
+        {
+            karts_.back().fields.assign(std::make_move_iterator(fields_.begin()),
+                                        std::make_move_iterator(fields_.end()));
+            fields_.clear();
+        }
         return true;
     }
 
@@ -170,7 +177,7 @@ private:
         const std::string section = SectionPlace(karts_.size());
         if (object_ == JsonSlot::Section)
             return section;
-        return section + ", field " + std::to_string(karts_.back().fields.size());
+        return section + ", field " + std::to_string(fields_.size());
     }
 
     // Where the value about to be read stands; a section or field to come is counted already.
@@ -179,7 +186,7 @@ private:
         if (next_ == JsonSlot::Section)
             return SectionPlace(karts_.size() + 1);
         if (next_ == JsonSlot::Field)
-            return SectionPlace(karts_.size()) + ", field " + std::to_string(karts_.back().fields.size() + 1);
+            return SectionPlace(karts_.size()) + ", field " + std::to_string(fields_.size() + 1);
         return ObjectPlace();
     }
 
@@ -196,9 +203,9 @@ private:
         case JsonSlot::Notes:
             return section.notes;
         case JsonSlot::FieldName:
-            return section.fields.back().name;
+            return fields_.back().name;
         default:
-            return section.fields.back().value;
+            return fields_.back().value;
         }
     }
 
@@ -231,7 +238,7 @@ private:
         else if (next_ == JsonSlot::Parent)
             section.parent = static_cast<std::int32_t>(*number);
         else
-            section.fields.back().attr = static_cast<std::uint8_t>(*number);
+            fields_.back().attr = static_cast<std::uint8_t>(*number);
     }
 
     // An object or array opens; true when it is the one the form expects here.
@@ -263,6 +270,7 @@ private:
     }
 
     tkarts karts_;
+    std::vector<tzapkart> fields_;                // the card being read; reused, so each card's list is allocated once
     JsonSlot next_ = JsonSlot::Top;               // where the next value stands
     JsonSlot object_ = JsonSlot::Top;             // the innermost open object of the form
     int depth_ = 0;                               // objects and arrays open
@@ -274,6 +282,9 @@ private:
 
 tkarts StoreFromJson(std::string_view text)
 {
+    // The store takes about as much as its text in small blocks: the texts with their allocator headers,
+    // the cards' field lists (the text's indents and keys make up for the headers).
+    const HeapInHugePages heap(text.size());
     StoreBuilder builder;
     Json::sax_parse(text.begin(), text.end(), &builder);
     return builder.Take();
