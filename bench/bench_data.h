@@ -65,3 +65,4 @@ void RegisterStoreBenchmarks(const BenchPlan& plan);
 void RegisterFormBenchmarks(const BenchPlan& plan);
 void RegisterFindBenchmarks(const BenchPlan& plan);
 void RegisterRecoveryBenchmarks(const BenchPlan& plan);
+void RegisterJsonBenchmarks(const BenchPlan& plan);

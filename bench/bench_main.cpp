@@ -91,6 +91,7 @@ int main(int argc, char* argv[])
     RegisterFormBenchmarks(plan);
     RegisterFindBenchmarks(plan);
     RegisterRecoveryBenchmarks(plan);
+    RegisterJsonBenchmarks(plan);
 
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))

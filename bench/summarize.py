@@ -17,6 +17,8 @@ MAX_SAVE_FACTOR = 1.5  # the exit save with its archive, times the save without 
 MAX_OPEN_FACTOR = 3  # the whole open, times a copy of the file into a new buffer
 MAX_REBUILD_MS = 150
 MAX_FIND_MS = 50  # a keystroke in the find bar until its count shows; the interface thread's share of it
+MAX_IMPORT_FACTOR = 2  # the JSON import, times the export of the same store
+MAX_GROWTH_OVER_JSON = 1.2  # the JSON steps' time growth between section counts, times the text's growth
 FIND = ("find_keystroke_common", "find_keystroke_rare", "find_after_change", "find_interface_after_change")
 NAVIGATION = ("navigate_end_key", "navigate_scroll", "navigate_type_ahead")
 TEXT_PATHS = ("open_path", "save_path", "save_without_backup", "open")
@@ -89,6 +91,29 @@ def speed_targets(runs):
     return found
 
 
+def json_targets(runs):
+    """The JSON form: import against export at the largest count, and time growing with the text's size."""
+    imports, exports = runs.get("store_from_json", {}), runs.get("store_to_json", {})
+    found = []
+    shared = sorted(set(imports) & set(exports))
+    if shared:
+        count = shared[-1]
+        factor = ms(imports[count], "cpu_time") / ms(exports[count], "cpu_time")
+        found.append((f"store_from_json at {count}: {ms(imports[count], 'cpu_time'):.0f} ms, ×{factor:.2f} the export "
+                      f"({ms(exports[count], 'cpu_time'):.0f} ms), at most ×{MAX_IMPORT_FACTOR} (CPU time)",
+                      factor <= MAX_IMPORT_FACTOR))
+    for name, by_count in (("store_from_json", imports), ("store_to_json", exports)):
+        counts = sorted(by_count)
+        for smaller, count in zip(counts, counts[1:]):
+            small, large = by_count[smaller], by_count[count]
+            growth = ms(large, "cpu_time") / ms(small, "cpu_time")
+            text_growth = large["json_bytes"] / small["json_bytes"]
+            found.append((f"{name}: ×{growth:.1f} from {smaller} to {count} sections while the JSON grows "
+                          f"×{text_growth:.1f}, at most ×{MAX_GROWTH_OVER_JSON * text_growth:.1f} (CPU time)",
+                          growth <= MAX_GROWTH_OVER_JSON * text_growth))
+    return found
+
+
 def main():
     context, runs = load(sys.argv[1])
     print(f"{context.get('num_cpus')} CPUs at {context.get('mhz_per_cpu')} MHz, {context.get('date')}\n")
@@ -134,6 +159,7 @@ def main():
             verdicts.append((f"{name} at {count}: {bench['bytes_per_second'] / 1e6:.0f} MB/s",
                              bench["bytes_per_second"] >= MIN_TEXT_RATE))
     verdicts += speed_targets(runs)
+    verdicts += json_targets(runs)
     print("\nTargets:")
     for text, met in verdicts:
         print(f"  {'met   ' if met else 'MISSED'} {text}")

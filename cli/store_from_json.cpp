@@ -1,102 +1,15 @@
 #include "store_json.h"
 
+#include "huge_pages.h"
+#include "store_json_form.h"
+
 #include <nlohmann/json.hpp>
 
-#include <algorithm>
-#include <cstdint>
-#include <initializer_list>
 #include <limits>
 #include <optional>
 
 namespace {
 using Json = nlohmann::json;
-
-std::string Quoted(const std::string& key)
-{
-    return "\"" + key + "\"";
-}
-
-// Integers beyond the signed 64-bit range, fractions and other types give nothing.
-std::optional<std::int64_t> AsInt64(const Json& value)
-{
-    if (value.is_number_unsigned())
-    {
-        const auto number = value.get<std::uint64_t>();
-        if (number > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))
-            return std::nullopt;
-        return static_cast<std::int64_t>(number);
-    }
-    if (value.is_number_integer())
-        return value.get<std::int64_t>();
-    return std::nullopt;
-}
-
-// Reads the keys of one JSON object, each checked for its type, and refuses keys it does not know,
-// so an unexpected key is reported instead of silently dropped. `where` prefixes every message.
-class ObjectReader
-{
-public:
-    ObjectReader(const Json& object, std::string where, std::initializer_list<const char*> keys)
-        : object_(object), where_(std::move(where))
-    {
-        if (!object_.is_object())
-            Fail(std::string("must be an object, found ") + object_.type_name());
-        for (const char* key : keys)
-            if (!object_.contains(key))
-                Fail("missing " + Quoted(key));
-        for (const auto& item : object_.items())
-        {
-            const std::string& key = item.key();
-            if (std::find_if(keys.begin(), keys.end(), [&](const char* known) { return key == known; }) == keys.end())
-                Fail("unknown key " + Quoted(key));
-        }
-    }
-
-    std::string Text(const char* key) const
-    {
-        const Json& value = Typed(key, &Json::is_string, "a string");
-        return value.get<std::string>();
-    }
-
-    // Names and values are single lines: the database body has no escaping for a line break.
-    std::string Line(const char* key) const
-    {
-        std::string text = Text(key);
-        if (text.find_first_of("\r\n") != std::string::npos)
-            Fail(Quoted(key) + " holds a line break (CR or LF)");
-        return text;
-    }
-
-    bool Boolean(const char* key) const { return Typed(key, &Json::is_boolean, "a boolean").get<bool>(); }
-
-    const Json& Array(const char* key) const { return Typed(key, &Json::is_array, "an array"); }
-
-    // An integer from `low` to `high`; `rule` says which values are allowed.
-    std::int64_t Integer(const char* key, std::int64_t low, std::int64_t high, const std::string& rule) const
-    {
-        const Json& value = object_.at(key);
-        const std::optional<std::int64_t> number = AsInt64(value);
-        // A number is shown as found; any other value is named by its type only, since it may be a secret.
-        if (!number || *number < low || *number > high)
-            Fail(Quoted(key) + " must be " + rule + ", found " +
-                 (value.is_number() ? value.dump() : value.type_name()));
-        return *number;
-    }
-
-    [[noreturn]] void Fail(const std::string& problem) const { throw StoreJsonError(where_ + ": " + problem); }
-
-private:
-    const Json& Typed(const char* key, bool (Json::*is)() const noexcept, const char* kind) const
-    {
-        const Json& value = object_.at(key);
-        if (!(value.*is)())
-            Fail(Quoted(key) + " must be " + kind + ", found " + value.type_name());
-        return value;
-    }
-
-    const Json& object_;
-    std::string where_;
-};
 
 // The parser quotes the bytes it read last; they may be part of a secret (or not even UTF-8),
 // so the message keeps only the position and the reason.
@@ -108,78 +21,271 @@ std::string WithoutEchoedInput(std::string message)
     return message;
 }
 
-// The deepest the store's form nests: the top level, "sections", a section, "fields", a field.
-constexpr int kFormDepth = 5;
-
-// The parser walks any nesting without recursion, but printing or comparing the value it builds
-// recurses once per level, and some ten thousand levels overflow the stack; so deeper input is
-// refused while it is read, before anything of it is kept.
-Json ParseWithinFormDepth(std::string_view text)
-{
-    const auto refuseDeeper = [](int depth, Json::parse_event_t event, Json&) {
-        const bool opens = event == Json::parse_event_t::object_start || event == Json::parse_event_t::array_start;
-        if (opens && depth >= kFormDepth)
-            throw StoreJsonError("JSON nested deeper than the store's form (at most " + std::to_string(kFormDepth) +
-                                 " levels: top level, sections, section, fields, field)");
-        return true;
-    };
-    return Json::parse(text, refuseDeeper);
-}
-
 std::string SectionPlace(std::size_t k)
 {
     return "section " + std::to_string(k);
 }
 
-tzapkart FieldFromJson(const Json& json, const std::string& where)
+// Builds the store while the parser walks the text, so nothing but the store itself is kept: each
+// value is checked against the form where it stands, and the first problem ends the parse with its
+// place. A value of the wrong kind that is an object or an array is walked to its end before it is
+// reported, so that nesting deeper than the form is refused first, wherever it appears.
+class StoreBuilder final : public Json::json_sax_t
 {
-    const ObjectReader reader(json, where, {"name", "value", "attr"});
-    tzapkart field;
-    field.name = reader.Line("name");
-    field.value = reader.Line("value");
-    field.attr = static_cast<std::uint8_t>(reader.Integer("attr", 0, 255, "an integer from 0 to 255"));
-    return field;
-}
+public:
+    tkarts Take() { return std::move(karts_); }
 
-// Section k (from 1) must carry id k and a parent that is 0 or an earlier id.
-tkart SectionFromJson(const Json& json, std::int32_t k)
-{
-    const std::string where = SectionPlace(static_cast<std::size_t>(k));
-    const ObjectReader reader(json, where, {"id", "parent", "name", "expanded", "notes", "fields"});
-    tkart section;
-    section.id = static_cast<std::int32_t>(reader.Integer("id", k, k, std::to_string(k) + " (ids run 1..N in order)"));
-    const std::string parentRule = k == 1 ? std::string("0 (the first section has no earlier one)")
-                                          : "0 or an earlier id (0.." + std::to_string(k - 1) + ")";
-    section.parent = static_cast<std::int32_t>(reader.Integer("parent", 0, k - 1, parentRule));
-    section.name = reader.Line("name");
-    section.expanded = reader.Boolean("expanded") ? 1 : 0;
-    section.notes = reader.Text("notes");
-    const Json& fields = reader.Array("fields");
-    section.fields.reserve(fields.size());
-    for (std::size_t j = 0; j < fields.size(); ++j)
-        section.fields.push_back(FieldFromJson(fields[j], where + ", field " + std::to_string(j + 1)));
-    return section;
-}
+    bool null() override
+    {
+        Scalar("null", false);
+        return true;
+    }
+
+    bool boolean(bool value) override
+    {
+        if (Scalar("boolean", next_ == JsonSlot::Expanded))
+            karts_.back().expanded = value ? 1 : 0;
+        return true;
+    }
+
+    bool number_integer(number_integer_t value) override
+    {
+        Integer(value, [&] { return std::to_string(value); });
+        return true;
+    }
+
+    bool number_unsigned(number_unsigned_t value) override
+    {
+        std::optional<std::int64_t> number;
+        if (value <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))
+            number = static_cast<std::int64_t>(value);
+        Integer(number, [&] { return std::to_string(value); });
+        return true;
+    }
+
+    // A fraction, or an integer too large for 64 bits, is shown as the library prints it.
+    bool number_float(number_float_t value, const string_t&) override
+    {
+        Integer(std::nullopt, [&] { return Json(value).dump(); });
+        return true;
+    }
+
+    bool string(string_t& value) override
+    {
+        if (!Scalar("string", IsJsonText(next_)))
+            return true;
+        // Names and values are single lines: the database body has no escaping for a line break.
+        if (next_ != JsonSlot::Notes && value.find_first_of("\r\n") != std::string::npos)
+            Fail(ValuePlace(), Quoted(JsonKeyName(next_)) + " holds a line break (CR or LF)");
+        TextAt(next_) = value;
+        return true;
+    }
+
+    bool binary(binary_t&) override
+    {
+        Scalar("binary", false); // JSON text never holds one
+        return true;
+    }
+
+    bool start_object(std::size_t) override
+    {
+        const bool fits = next_ == JsonSlot::Top || next_ == JsonSlot::Section || next_ == JsonSlot::Field;
+        if (!Open("object", fits))
+            return true;
+        if (next_ == JsonSlot::Section)
+        {
+            if (karts_.size() >= static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max()))
+                Fail("top level", "too many sections");
+            karts_.emplace_back();
+        }
+        else if (next_ == JsonSlot::Field)
+            fields_.emplace_back();
+        object_ = next_;
+        seen_[depth_] = 0;
+        return true;
+    }
+
+    bool key(string_t& name) override
+    {
+        if (skipDepth_ > 0)
+            return true;
+        const std::span<const JsonFormKey> keys = JsonKeysOf(object_);
+        std::size_t k = 0;
+        while (k < keys.size() && keys[k].name != name)
+            ++k;
+        // A key the form lacks may be a secret typed in the wrong place, so only its length is told.
+        if (k == keys.size())
+            Fail(ObjectPlace(), "unknown key (" + std::to_string(name.size()) + " bytes)");
+        const std::uint32_t bit = 1U << k;
+        if (seen_[depth_] & bit)
+            Fail(ObjectPlace(), "duplicate key " + Quoted(keys[k].name));
+        seen_[depth_] |= bit;
+        next_ = keys[k].slot;
+        return true;
+    }
+
+    bool end_object() override
+    {
+        const std::uint32_t seen = seen_[depth_];
+        if (!Close())
+            return true;
+        const std::span<const JsonFormKey> keys = JsonKeysOf(object_);
+        for (std::size_t k = 0; k < keys.size(); ++k)
+            if (!(seen & (1U << k)))
+                Fail(ObjectPlace(), "missing " + Quoted(keys[k].name));
+        // Back in the list that holds the object (or past the top level): the next value is a sibling.
+        next_ = object_;
+        object_ = object_ == JsonSlot::Field ? JsonSlot::Section : JsonSlot::Top;
+        return true;
+    }
+
+    bool start_array(std::size_t) override
+    {
+        if (Open("array", next_ == JsonSlot::Sections || next_ == JsonSlot::Fields))
+            next_ = next_ == JsonSlot::Sections ? JsonSlot::Section : JsonSlot::Field;
+        return true;
+    }
+
+    bool end_array() override
+    {
+        // Back in the object that holds the list; a card's fields move into it in a block of their size.
+        if (Close() && object_ == JsonSlot::Section)
+        {
+            karts_.back().fields.assign(std::make_move_iterator(fields_.begin()),
+                                        std::make_move_iterator(fields_.end()));
+            fields_.clear();
+        }
+        return true;
+    }
+
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& error) override
+    {
+        throw StoreJsonError(WithoutEchoedInput(error.what()));
+    }
+
+private:
+    [[noreturn]] static void Fail(const std::string& place, const std::string& problem)
+    {
+        throw StoreJsonError(place + ": " + problem);
+    }
+
+    // Where the innermost open object of the form is: "top level", "section K" or "section K, field J".
+    std::string ObjectPlace() const
+    {
+        if (object_ == JsonSlot::Top)
+            return "top level";
+        const std::string section = SectionPlace(karts_.size());
+        if (object_ == JsonSlot::Section)
+            return section;
+        return section + ", field " + std::to_string(fields_.size());
+    }
+
+    // Where the value about to be read stands; a section or field to come is counted already.
+    std::string ValuePlace() const
+    {
+        if (next_ == JsonSlot::Section)
+            return SectionPlace(karts_.size() + 1);
+        if (next_ == JsonSlot::Field)
+            return SectionPlace(karts_.size()) + ", field " + std::to_string(fields_.size() + 1);
+        return ObjectPlace();
+    }
+
+    // The section being read counts from 1; its id must equal it.
+    std::int64_t SectionNumber() const { return static_cast<std::int64_t>(karts_.size()); }
+
+    std::string& TextAt(JsonSlot slot)
+    {
+        tkart& section = karts_.back();
+        switch (slot)
+        {
+        case JsonSlot::SectionName:
+            return section.name;
+        case JsonSlot::Notes:
+            return section.notes;
+        case JsonSlot::FieldName:
+            return fields_.back().name;
+        default:
+            return fields_.back().value;
+        }
+    }
+
+    [[noreturn]] void WrongValue(const std::string& found) const
+    {
+        Fail(ValuePlace(), JsonExpectation(next_, SectionNumber()) + ", found " + found);
+    }
+
+    // True when a scalar may be taken: it `fits` here; false while a wrong container is walked.
+    bool Scalar(const char* kind, bool fits) const
+    {
+        if (skipDepth_ > 0)
+            return false;
+        if (!fits)
+            WrongValue(kind);
+        return true;
+    }
+
+    // A number where an integer key's value goes; out of its range, it is shown as found (`show`).
+    template <class Show> void Integer(std::optional<std::int64_t> number, Show show)
+    {
+        if (!Scalar("number", IsJsonInteger(next_)))
+            return;
+        const JsonIntegerRange range = JsonRangeOf(next_, SectionNumber());
+        if (!number || *number < range.low || *number > range.high)
+            WrongValue(show());
+        tkart& section = karts_.back();
+        if (next_ == JsonSlot::Id)
+            section.id = static_cast<std::int32_t>(*number);
+        else if (next_ == JsonSlot::Parent)
+            section.parent = static_cast<std::int32_t>(*number);
+        else
+            fields_.back().attr = static_cast<std::uint8_t>(*number);
+    }
+
+    // An object or array opens; true when it is the one the form expects here.
+    bool Open(const char* kind, bool fits)
+    {
+        if (depth_ >= kJsonFormDepth)
+            throw StoreJsonError("JSON nested deeper than the store's form (at most " + std::to_string(kJsonFormDepth) +
+                                 " levels: top level, sections, section, fields, field)");
+        ++depth_;
+        if (skipDepth_ > 0)
+            ++skipDepth_;
+        else if (!fits)
+        {
+            wrongContainer_ = ValuePlace() + ": " + JsonExpectation(next_, SectionNumber()) + ", found " + kind;
+            skipDepth_ = 1;
+        }
+        return skipDepth_ == 0;
+    }
+
+    // An object or array closes; true when it is one of the form's own.
+    bool Close()
+    {
+        --depth_;
+        if (skipDepth_ == 0)
+            return true;
+        if (--skipDepth_ == 0)
+            throw StoreJsonError(wrongContainer_);
+        return false;
+    }
+
+    tkarts karts_;
+    std::vector<tzapkart> fields_;                // the card being read; reused, so each card's list is allocated once
+    JsonSlot next_ = JsonSlot::Top;               // where the next value stands
+    JsonSlot object_ = JsonSlot::Top;             // the innermost open object of the form
+    int depth_ = 0;                               // objects and arrays open
+    std::uint32_t seen_[kJsonFormDepth + 1] = {}; // the keys met so far in the object open at each depth
+    int skipDepth_ = 0;          // open containers of a value of the wrong kind, walked only for its end
+    std::string wrongContainer_; // the message that value gives when it ends
+};
 } // namespace
 
 tkarts StoreFromJson(std::string_view text)
 {
-    Json root;
-    try
-    {
-        root = ParseWithinFormDepth(text);
-    }
-    catch (const Json::exception& error)
-    {
-        throw StoreJsonError(WithoutEchoedInput(error.what()));
-    }
-    const ObjectReader reader(root, "top level", {"sections"});
-    const Json& sections = reader.Array("sections");
-    if (sections.size() > static_cast<std::size_t>(INT32_MAX))
-        reader.Fail("too many sections");
-    tkarts karts;
-    karts.reserve(sections.size());
-    for (std::size_t index = 0; index < sections.size(); ++index)
-        karts.push_back(SectionFromJson(sections[index], static_cast<std::int32_t>(index + 1)));
-    return karts;
+    // The store takes about as much as its text in small blocks: the texts with their allocator headers,
+    // the cards' field lists (the text's indents and keys make up for the headers).
+    const HeapInHugePages heap(text.size());
+    StoreBuilder builder;
+    Json::sax_parse(text.begin(), text.end(), &builder);
+    return builder.Take();
 }

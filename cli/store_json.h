@@ -9,7 +9,8 @@
 // The store as JSON: {"sections":[{"id","parent","name","expanded","notes","fields":[{"name","value","attr"}]}]}.
 
 // Malformed JSON (the parser's message) or a store that breaks a rule; the message names the place,
-// "section K: ..." or "section K, field J: ...", counting from 1.
+// "section K: ..." or "section K, field J: ...", counting from 1. Of the file it shows only numbers: a
+// misplaced value is named by its type, an unknown key by its length.
 class StoreJsonError : public std::runtime_error
 {
 public:
@@ -22,9 +23,11 @@ struct StoreJsonText
     bool replacedInvalidUtf8 = false; // some bytes were not UTF-8 and became U+FFFD
 };
 
-// Takes ids and parents as stored, so a damaged store is shown as it is.
+// Takes ids and parents as stored, so a damaged store is shown as it is. Written straight from the store,
+// with no document in between.
 StoreJsonText StoreToJson(const tkarts& karts);
 
 // Accepts only a sound store: ids 1..N in order, each parent 0 or an earlier id, attributes 0..255,
-// no line break in any name or value, every key present with its type and no other key.
+// no line break in any name or value, every key present once with its type and no other key, nesting no
+// deeper than the form. Read in one pass in linear time; the first problem in the text's order is reported.
 tkarts StoreFromJson(std::string_view text);

@@ -3,7 +3,46 @@
 #include "store_json.h"
 #include "text_layout.h"
 
+#include <nlohmann/json.hpp>
+
 namespace {
+// The store as the library prints a whole document of it: the bytes the streamed export must match.
+StoreJsonText PrintedDocument(const tkarts& karts)
+{
+    using Json = nlohmann::ordered_json;
+    Json sections = Json::array();
+    for (const tkart& section : karts)
+    {
+        Json fields = Json::array();
+        for (const tzapkart& field : section.fields)
+            fields.push_back({{"name", field.name}, {"value", field.value}, {"attr", field.attr}});
+        sections.push_back({{"id", section.id},
+                            {"parent", section.parent},
+                            {"name", section.name},
+                            {"expanded", section.expanded != 0},
+                            {"notes", section.notes},
+                            {"fields", std::move(fields)}});
+    }
+    const Json document = {{"sections", std::move(sections)}};
+    try
+    {
+        return {document.dump(2, ' ', false, Json::error_handler_t::strict), false};
+    }
+    catch (const Json::type_error&)
+    {
+        return {document.dump(2, ' ', false, Json::error_handler_t::replace), true};
+    }
+}
+
+void RequirePrintedLikeADocument(const tkarts& karts)
+{
+    const StoreJsonText streamed = StoreToJson(karts);
+    const StoreJsonText printed = PrintedDocument(karts);
+    Require(streamed.text == printed.text, "export writes the bytes of the printed document");
+    Require(streamed.replacedInvalidUtf8 == printed.replacedInvalidUtf8,
+            "export flags replaced bytes like the printer");
+}
+
 // The rules the JSON reader promises for every store it accepts.
 void RequireSound(const tkarts& karts)
 {
@@ -23,6 +62,10 @@ void RequireSound(const tkarts& karts)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
+    // Any bytes reach the export from a damaged database: escapes and U+FFFD as the library prints them.
+    const std::string bytes(AsText(data, size));
+    RequirePrintedLikeADocument({tkart{0, 1, bytes, {tzapkart{bytes, bytes, 255}}, bytes, 1}, tkart{}});
+
     tkarts karts;
     try
     {
@@ -33,6 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     RequireSound(karts);
+    RequirePrintedLikeADocument(karts);
     const StoreJsonText json = StoreToJson(karts);
     Require(!json.replacedInvalidUtf8, "an accepted store holds valid UTF-8 only");
     Require(StoreFromJson(json.text) == karts, "an exported store imports unchanged");

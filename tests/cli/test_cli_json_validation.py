@@ -41,7 +41,7 @@ def remove(where, key):
 INVALID = [
     (lambda store: store.update({"sections": {}}), 'top level: "sections" must be an array, found object'),
     (lambda store: store.pop("sections"), 'top level: missing "sections"'),
-    (lambda store: store.update({"version": 1}), 'top level: unknown key "version"'),
+    (lambda store: store.update({"version": 1}), "top level: unknown key (7 bytes)"),
     (lambda store: store["sections"].__setitem__(1, "Work"), "section 2: must be an object, found string"),
     (put(section(2), "id", 3), 'section 2: "id" must be 2 (ids run 1..N in order), found 3'),
     (put(section(1), "id", 0), 'section 1: "id" must be 1 (ids run 1..N in order), found 0'),
@@ -59,7 +59,7 @@ INVALID = [
     (put(section(1), "notes", None), 'section 1: "notes" must be a string, found null'),
     (remove(section(3), "fields"), 'section 3: missing "fields"'),
     (put(section(3), "fields", {}), 'section 3: "fields" must be an array, found object'),
-    (put(section(1), "colour", "red"), 'section 1: unknown key "colour"'),
+    (put(section(1), "colour", "red"), "section 1: unknown key (6 bytes)"),
     (lambda store: store["sections"][0]["fields"].__setitem__(1, []), "section 1, field 2: must be an object, found array"),
     (remove(field(1, 3), "attr"), 'section 1, field 3: missing "attr"'),
     (remove(field(1, 1), "value"), 'section 1, field 1: missing "value"'),
@@ -69,7 +69,26 @@ INVALID = [
     (put(field(1, 2), "attr", True), 'section 1, field 2: "attr" must be an integer from 0 to 255, found boolean'),
     (put(field(2, 1), "value", "a\r\nb"), 'section 2, field 1: "value" holds a line break (CR or LF)'),
     (put(field(3, 1), "name", "pin\n"), 'section 3, field 1: "name" holds a line break (CR or LF)'),
-    (put(field(3, 1), "hidden", False), 'section 3, field 1: unknown key "hidden"'),
+    (put(field(3, 1), "hidden", False), "section 3, field 1: unknown key (6 bytes)"),
+    (put(field(1, 1), "пароль", "x"), "section 1, field 1: unknown key (12 bytes)"),
+]
+
+# Python's dict cannot hold a key twice, so each repeat is written into the sound text after an anchor:
+# (anchor, text added after it, message). The repeat comes second, where the reader meets it.
+DUPLICATES = [
+    ("{", '"sections": [], ', 'top level: duplicate key "sections"'),
+    ('"id": 2', ', "id": 2', 'section 2: duplicate key "id"'),
+    ('"name": "Work mail"', ', "name": "Work mail"', 'section 2: duplicate key "name"'),
+    ('"expanded": true', ', "fields": []', 'section 1: duplicate key "fields"'),
+    ('"attr": 1', ', "attr": 1', 'section 1, field 2: duplicate key "attr"'),
+    ('"value": "1234"', ', "value": "9876"', 'section 3, field 1: duplicate key "value"'),
+]
+
+# A key the form lacks may be a secret typed in the wrong place: at every level it is told by its length.
+MISPLACED_KEYS = [
+    (lambda store: store, "top level"),
+    (section(2), "section 2"),
+    (field(1, 3), "section 1, field 3"),
 ]
 
 
@@ -93,7 +112,7 @@ class JsonValidationTest(CliTestCase):
                 os.remove(source)
 
     def test_parser_message_does_not_repeat_the_input(self):
-        source = self.write_file("store.json", b'{"sections": [{"value": "hunter2')
+        source = self.write_file("store.json", b'{"sections": [{"notes": "hunter2')
         code, _, err = run_cli(["import", self.path("new.twk"), source], password("basic"))
         self.assertEqual(code, 1)
         self.assertIn("missing closing quote", err)
@@ -106,6 +125,38 @@ class JsonValidationTest(CliTestCase):
                 change(store)
                 source = self.write_json("store.json", store)
                 self.assert_refused_without_writing(source, message)
+                os.remove(source)
+
+    def test_a_repeated_key_is_refused_at_its_second_place(self):
+        sound = json.dumps(vector_json("basic"), ensure_ascii=False)
+        for anchor, repeat, message in DUPLICATES:
+            with self.subTest(message=message):
+                text = sound.replace(anchor, anchor + repeat, 1)
+                self.assertNotEqual(text, sound)
+                source = self.write_file("store.json", text)
+                self.assert_refused_without_writing(source, message)
+                os.remove(source)
+
+    def test_a_repeated_value_is_not_shown(self):
+        sound = json.dumps(vector_json("basic"), ensure_ascii=False)
+        source = self.write_file("store.json", sound.replace('"value": "p4ss"', '"value": "p4ss", "value": "hunter2"'))
+        code, _, err = run_cli(["import", self.path("new.twk"), source], password("basic"))
+        self.assertEqual(code, 1, err)
+        self.assertIn('section 1, field 2: duplicate key "value"', err)
+        self.assertNotIn("hunter2", err)
+        self.assertNotIn("p4ss", err)
+
+    def test_an_unknown_key_is_named_by_its_length_not_shown(self):
+        for where, place in MISPLACED_KEYS:
+            with self.subTest(place=place):
+                store = copy.deepcopy(vector_json("basic"))
+                put(where, "hunter2-Секрет", "")(store)
+                source = self.write_json("store.json", store)
+                self.assert_refused_without_writing(source, place + ": unknown key (20 bytes)")
+                code, _, err = run_cli(["import", self.path("new.twk"), source], password("basic"))
+                self.assertEqual(code, 1, err)
+                self.assertNotIn("hunter2", err)
+                self.assertNotIn("Секрет", err)
                 os.remove(source)
 
     def test_only_the_first_of_several_problems_is_reported(self):
@@ -159,7 +210,8 @@ class JsonValidationTest(CliTestCase):
         code, _, err = run_cli(["import", self.path("new.twk"), source], password("basic"))
         self.assertEqual(code, 1, err)
         self.assertIn("store\\x1b[2J.json: ", err)
-        self.assertIn('unknown key "\\x1b]0;owned\\x07\\xc2\\x9b2J"', err)
+        self.assertIn("section 1: unknown key (14 bytes)", err)
+        self.assertNotIn("owned", err)
         controls = [c for c in err[:-1] if ord(c) < 0x20 or 0x7F <= ord(c) <= 0x9F]
         self.assertEqual(controls, [], err)
         self.assertTrue(err.endswith("\n"))
