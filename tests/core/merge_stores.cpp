@@ -44,7 +44,8 @@ std::string Describe(const tkarts& karts)
     std::ostringstream text;
     for (const tkart& section : karts)
     {
-        text << '\n' << std::string(2 * static_cast<std::size_t>(Depth(karts, section)), ' ') << section.id << ':'
+        text << '\n'
+             << std::string(2 * static_cast<std::size_t>(Depth(karts, section)), ' ') << section.id << ':'
              << section.parent << " \"" << section.name << "\" [";
         for (const tzapkart& field : section.fields)
             text << " \"" << field.name << "\"=\"" << field.value << "\"/" << int(field.attr);
@@ -117,8 +118,7 @@ void RandomStores::Edit(tkarts& karts)
     const int fieldCount = static_cast<int>(section.fields.size());
     switch (kind)
     {
-    case 1:
-    {
+    case 1: {
         // Delete the last section of the branch, so only leaves go.
         std::int32_t leaf = id;
         for (const tkart& later : karts)

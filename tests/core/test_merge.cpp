@@ -32,14 +32,18 @@ const tzapkart kLogin{"login", "bob", 0};
 const tzapkart kPassword{"password", "old", 1};
 
 const MergeCase kThreeWayCases[] = {
-    {"ours adds a section", {{"A", {kLogin}}}, {{"A", {kLogin}}, {"A/B"}}, {{"A", {kLogin}}}, {{"A", {kLogin}}, {"A/B"}}},
+    {"ours adds a section",
+     {{"A", {kLogin}}},
+     {{"A", {kLogin}}, {"A/B"}},
+     {{"A", {kLogin}}},
+     {{"A", {kLogin}}, {"A/B"}}},
     {"theirs adds a section", {{"A"}}, {{"A"}}, {{"A"}, {"A/B", {kLogin}}}, {{"A"}, {"A/B", {kLogin}}}},
-    {"both add under one parent: ours first",
-     {{"A"}},
-     {{"A"}, {"A/O"}},
-     {{"A"}, {"A/T"}},
-     {{"A"}, {"A/O"}, {"A/T"}}},
-    {"theirs changes a value", {{"A", {kLogin}}}, {{"A", {kLogin}}}, {{"A", {{"login", "eve"}}}}, {{"A", {{"login", "eve"}}}}},
+    {"both add under one parent: ours first", {{"A"}}, {{"A"}, {"A/O"}}, {{"A"}, {"A/T"}}, {{"A"}, {"A/O"}, {"A/T"}}},
+    {"theirs changes a value",
+     {{"A", {kLogin}}},
+     {{"A", {kLogin}}},
+     {{"A", {{"login", "eve"}}}},
+     {{"A", {{"login", "eve"}}}}},
     {"ours changes the value, theirs the bits of one field",
      {{"A", {kPassword}}},
      {{"A", {{"password", "new", 1}}}},
@@ -50,12 +54,12 @@ const MergeCase kThreeWayCases[] = {
      {{"A", {kLogin, {"url", "o"}}}},
      {{"A", {kLogin, {"pin", "t"}}}},
      {{"A", {kLogin, {"url", "o"}, {"pin", "t"}}}}},
-    {"theirs deletes a field ours left", {{"A", {kLogin, kPassword}}}, {{"A", {kLogin, kPassword}}}, {{"A", {kPassword}}}, {{"A", {kPassword}}}},
-    {"theirs deletes a branch ours left",
-     {{"A"}, {"A/B"}, {"C"}},
-     {{"A"}, {"A/B"}, {"C"}},
-     {{"C"}},
-     {{"C"}}},
+    {"theirs deletes a field ours left",
+     {{"A", {kLogin, kPassword}}},
+     {{"A", {kLogin, kPassword}}},
+     {{"A", {kPassword}}},
+     {{"A", {kPassword}}}},
+    {"theirs deletes a branch ours left", {{"A"}, {"A/B"}, {"C"}}, {{"A"}, {"A/B"}, {"C"}}, {{"C"}}, {{"C"}}},
     {"the same change on both sides is taken once",
      {{"A", {kLogin}}},
      {{"A", {{"login", "eve"}}}, {"N"}},
@@ -106,7 +110,11 @@ const MergeCase kThreeWayCases[] = {
      {{"A", {kLogin}}, {"A/B"}, {"A/B/N", {kPassword}}},
      {},
      {{"A", {kLogin}}, {"A/B"}, {"A/B/N", {kPassword}}}},
-    {"an expanded bit alone does not keep a deleted section", {{"A"}, {"B"}}, {{"A"}, {"B", {}, "", 1}}, {{"A"}}, {{"A"}}},
+    {"an expanded bit alone does not keep a deleted section",
+     {{"A"}, {"B"}},
+     {{"A"}, {"B", {}, "", 1}},
+     {{"A"}},
+     {{"A"}}},
     {"a rename is one section gone and one come",
      {{"A", {kLogin}}, {"X"}},
      {{"A", {kLogin}}, {"X"}, {"Y"}},
@@ -153,7 +161,11 @@ TEST_P(ThreeWayRule, GivesTheExpectedStore)
 INSTANTIATE_TEST_SUITE_P(Merge, ThreeWayRule, testing::ValuesIn(kThreeWayCases));
 
 const MergeCase kTwoWayCases[] = {
-    {"sections of either side are kept, ours first", {}, {{"A"}, {"A/O"}}, {{"A"}, {"A/T"}, {"T"}}, {{"A"}, {"A/O"}, {"A/T"}, {"T"}}},
+    {"sections of either side are kept, ours first",
+     {},
+     {{"A"}, {"A/O"}},
+     {{"A"}, {"A/T"}, {"T"}},
+     {{"A"}, {"A/O"}, {"A/T"}, {"T"}}},
     {"differing values are conflicts, fields of either side kept",
      {},
      {{"A", {{"login", "o"}, {"url", "u"}}}},
@@ -183,12 +195,10 @@ INSTANTIATE_TEST_SUITE_P(Merge, TwoWayRule, testing::ValuesIn(kTwoWayCases));
 TEST(MergeReport, CountsWhatWasTakenAndTheConflictsKept)
 {
     const tkarts base = StoreOf({{"A", {kLogin, kPassword}}, {"B"}, {"C", {kLogin}}, {"D", {kLogin}}});
-    const tkarts ours = StoreOf({{"A", {kLogin, {"password", "o", 1}}}, {"B", {}, "", 1}, {"C", {{"login", "o"}}},
-                                 {"D", {kLogin}, "mine"}});
-    const tkarts theirs = StoreOf({{"A", {kLogin, {"password", "t", 0}}, "note"},
-                                   {"D", {kLogin}, "theirs"},
-                                   {"N1"},
-                                   {"N1/N2"}});
+    const tkarts ours = StoreOf(
+        {{"A", {kLogin, {"password", "o", 1}}}, {"B", {}, "", 1}, {"C", {{"login", "o"}}}, {"D", {kLogin}, "mine"}});
+    const tkarts theirs =
+        StoreOf({{"A", {kLogin, {"password", "t", 0}}, "note"}, {"D", {kLogin}, "theirs"}, {"N1"}, {"N1/N2"}});
     MergeReport report;
     Merge(base, ours, theirs, kOptions, &report);
     EXPECT_EQ(report.sectionsAdded, 2u);            // N1, N1/N2

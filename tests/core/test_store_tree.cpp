@@ -44,8 +44,12 @@ tkarts Changed(void (*change)(tkarts&))
 
 const Difference kDifferences[] = {
     {"a name", Changed([](tkarts& k) { k[1].name = "D"; })},
-    {"a field", Changed([](tkarts& k) { k[1].fields.push_back({"login", "x", 0}); })},
-    {"an attribute", Changed([](tkarts& k) { k[0].fields = {{"", "", 1}}; })},
+    {"a field", Changed([](tkarts& k) {
+         k[1].fields.push_back({"login", "x", 0});
+     })},
+    {"an attribute", Changed([](tkarts& k) {
+         k[0].fields = {{"", "", 1}};
+     })},
     {"notes", Changed([](tkarts& k) { k[2].notes = "n"; })},
     {"an expanded bit", Changed([](tkarts& k) { k[0].expanded = 1; })},
     {"a place: C top-level", Changed([](tkarts& k) { k[1].parent = 0; })},
@@ -77,8 +81,8 @@ TEST(ReadStoreTree, ADamagedStoreHangsLikeTheTreeShowsIt)
     // Id 2 twice: the section tree hangs C under the first section with that id; D names an id that
     // comes later and gets no node, so it is read as top-level, E under it as its child... D's id 9 is
     // no node's data either, so E is top-level too.
-    const tkarts damaged = {Section(1, 0, "A"), Section(2, 1, "B"), Section(2, 0, "B2"), Section(4, 2, "C"),
-                            Section(9, 7, "D"), Section(6, 9, "E")};
+    const tkarts damaged = {Section(1, 0, "A"), Section(2, 1, "B"), Section(2, 0, "B2"),
+                            Section(4, 2, "C"), Section(9, 7, "D"), Section(6, 9, "E")};
     EXPECT_FALSE(IsSoundStore(damaged));
     const StoreTree tree = ReadStoreTree(damaged);
     EXPECT_EQ(tree.parent, (std::vector<std::int32_t>{StoreTree::kTopLevel, 0, StoreTree::kTopLevel, 1,
