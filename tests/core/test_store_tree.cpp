@@ -6,12 +6,7 @@
 namespace {
 tkart Section(std::int32_t id, std::int32_t parent, const char* name, std::uint8_t expanded = 0)
 {
-    tkart section;
-    section.id = id;
-    section.parent = parent;
-    section.name = name;
-    section.expanded = expanded;
-    return section;
+    return tkart{parent, id, name, {}, {}, expanded};
 }
 
 // A, B top-level, C under A: listed in store order, and with C moved before B.
@@ -43,14 +38,14 @@ tkarts Changed(void (*change)(tkarts&))
 }
 
 const Difference kDifferences[] = {
-    {"a name", Changed([](tkarts& k) { k[1].name = "D"; })},
+    {"a name", Changed([](tkarts& k) { RenameSection(k, 2, "D"); })},
     {"a field", Changed([](tkarts& k) {
          k[1].fields.push_back({"login", "x", 0});
      })},
     {"an attribute", Changed([](tkarts& k) {
          k[0].fields = {{"", "", 1}};
      })},
-    {"notes", Changed([](tkarts& k) { k[2].notes = "n"; })},
+    {"notes", Changed([](tkarts& k) { SetSectionNotes(k, 3, "n"); })},
     {"an expanded bit", Changed([](tkarts& k) { k[0].expanded = 1; })},
     {"a place: C top-level", Changed([](tkarts& k) { k[1].parent = 0; })},
     {"the order of siblings", {Section(1, 0, "B"), Section(2, 0, "A"), Section(3, 2, "C")}},
