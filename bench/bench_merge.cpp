@@ -89,5 +89,5 @@ void MergeEditedCopies(benchmark::State& state)
 }
 
 // Few iterations: each keeps a merged store of the full size.
-BENCHMARK(MergeEditedCopies)->Name("merge")->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(MergeEditedCopies)->Name("merge")->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond)->Iterations(3);
 } // namespace
