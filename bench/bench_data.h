@@ -66,3 +66,4 @@ void RegisterFormBenchmarks(const BenchPlan& plan);
 void RegisterFindBenchmarks(const BenchPlan& plan);
 void RegisterRecoveryBenchmarks(const BenchPlan& plan);
 void RegisterJsonBenchmarks(const BenchPlan& plan);
+void RegisterMergeBenchmarks(const BenchPlan& plan);

@@ -7,7 +7,8 @@
 
 #include <QApplication>
 #include <QKeyEvent>
-#include <QTableWidget>
+#include <QAbstractItemModel>
+#include <QTableView>
 #include <QThread>
 
 namespace {
@@ -59,7 +60,7 @@ void Card(benchmark::State& state)
         QCoreApplication::processEvents();
         turn ^= 1;
     }
-    if (program.grid()->rowCount() != static_cast<int>(kCardFields))
+    if (program.grid()->model()->rowCount() != static_cast<int>(kCardFields))
         state.SkipWithError("selecting a node did not load its card into the grid");
     state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(kCardFields));
 }

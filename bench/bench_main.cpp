@@ -92,6 +92,7 @@ int main(int argc, char* argv[])
     RegisterFindBenchmarks(plan);
     RegisterRecoveryBenchmarks(plan);
     RegisterJsonBenchmarks(plan);
+    RegisterMergeBenchmarks(plan);
 
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))

@@ -6,7 +6,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTimer>
 #include <vector>
 
@@ -53,9 +53,9 @@ SectionTreeView* OffscreenProgram::tree() const
     return form_->findChild<SectionTreeView*>(QStringLiteral("TreeView1"));
 }
 
-QTableWidget* OffscreenProgram::grid() const
+QTableView* OffscreenProgram::grid() const
 {
-    return form_->findChild<QTableWidget*>(QStringLiteral("StringGrid1"));
+    return form_->findChild<QTableView*>(QStringLiteral("StringGrid1"));
 }
 
 QModelIndex OffscreenProgram::NodeOf(std::int32_t id) const

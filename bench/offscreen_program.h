@@ -6,7 +6,7 @@
 #include <memory>
 
 class QModelIndex;
-class QTableWidget;
+class QTableView;
 class SectionTreeView;
 
 // The main window started the way the program starts it, on the offscreen platform: a temporary
@@ -21,7 +21,7 @@ public:
     TForm1& form() { return *form_; }
     Session& session() { return session_; }
     SectionTreeView* tree() const;
-    QTableWidget* grid() const;
+    QTableView* grid() const;
 
     // The node whose data is `id`, or an invalid index.
     QModelIndex NodeOf(std::int32_t id) const;

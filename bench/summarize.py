@@ -16,6 +16,7 @@ MAX_NAVIGATION_MS = 50  # any jump through the fully expanded tree
 MAX_SAVE_FACTOR = 1.5  # the exit save with its archive, times the save without it
 MAX_OPEN_FACTOR = 3  # the whole open, times a copy of the file into a new buffer
 MAX_REBUILD_MS = 150
+MAX_MERGE_FACTOR = 3  # merging two edited copies with their base, times the open of one
 MAX_FIND_MS = 50  # a keystroke in the find bar until its count shows; the interface thread's share of it
 MAX_IMPORT_FACTOR = 2  # the JSON import, times the export of the same store
 MAX_GROWTH_OVER_JSON = 1.2  # the JSON steps' time growth between section counts, times the text's growth
@@ -70,7 +71,7 @@ def ratio(runs, name, baseline, key, limit, what):
 
 
 def speed_targets(runs):
-    """What the user waits for at a large store: tree jumps, the exit save, the open, a rebuild, a find."""
+    """What the user waits for at a large store: tree jumps, the exit save, the open, a merge, a rebuild, a find."""
     found = []
     # CPU time: the jumps wait for no disk, and wall time on a shared machine measures the other work.
     for name in NAVIGATION:
@@ -79,6 +80,7 @@ def speed_targets(runs):
                           f"wall), under {MAX_NAVIGATION_MS} ms (CPU time)", ms(bench, "cpu_time") < MAX_NAVIGATION_MS))
     found += ratio(runs, "save", "save_without_backup", "real_time", MAX_SAVE_FACTOR, "the save without backup")
     found += ratio(runs, "open", "memcpy_new", "cpu_time", MAX_OPEN_FACTOR, "a copy into a new buffer")
+    found += ratio(runs, "merge", "open", "cpu_time", MAX_MERGE_FACTOR, "the open")
     for count, bench in sorted(runs.get("rebuild", {}).items()):
         found.append((f"rebuild at {count}: {ms(bench, 'cpu_time'):.0f} ms, under {MAX_REBUILD_MS} ms (CPU time)",
                       ms(bench, "cpu_time") < MAX_REBUILD_MS))

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "store.h"
+#include "store_tree.h"
+
+#include <cstddef>
+#include <string>
+
+// Merging two copies of one database that were changed apart (on two devices, through a sync tool).
+// Sections are known by their path of names from the top and fields by their name within their section;
+// siblings or fields of one name pair in their order (the k-th with the k-th). A rename is therefore one
+// section gone and one come. The result is a sound store listing its sections in depth-first pre-order,
+// children in the order the merge gives them; the same inputs always give the same store.
+
+struct MergeOptions
+{
+    // When the other copy was made, as the user should read it (from the conflict copy's file name or
+    // modification time). It labels conflicts and is never taken from the clock.
+    std::string conflictDate;
+};
+
+// What the merge took from theirs and which conflicts it kept, for the interface to tell the user.
+struct MergeReport
+{
+    std::size_t sectionsAdded = 0;   // sections only theirs held that were not in the base, now in the result
+    std::size_t sectionsRemoved = 0; // sections of ours that theirs deleted and ours left unchanged
+    std::size_t sectionsUpdated = 0; // sections both hold whose card, notes or expanded bit took theirs' change
+    // Sections one side deleted that stay because the other changed them or something beneath them.
+    std::size_t sectionsKeptOverDeletion = 0;
+    // Without a base: sections only one side held. An addition on one side cannot be told from a deletion
+    // on the other, so all are kept, and any section one side had deleted comes back.
+    std::size_t sectionsOnOneSideOnly = 0;
+    std::size_t conflictFields = 0;     // values both sides changed: theirs added as "<name> (конфликт <date>)"
+    std::size_t conflictNotes = 0;      // notes both sides changed: theirs' new lines added under a marker line
+    std::size_t conflictAttributes = 0; // attribute bits both sides changed differently: ours kept
+
+    std::size_t Conflicts() const { return conflictFields + conflictNotes + conflictAttributes; }
+};
+
+// The name given to theirs' value of a field both sides changed.
+std::string ConflictFieldName(const std::string& name, const MergeOptions& options);
+// The line put between ours' notes and theirs' new lines when both changed them.
+std::string ConflictNotesMarker(const MergeOptions& options);
+
+// Three-way merge against the copy both started from:
+// - a change made on one side only is taken (a section or field added, deleted or changed, attribute bits,
+//   notes, expanded bit); the same change on both sides is taken once;
+// - a value both changed differently: ours stays, theirs follows as ConflictFieldName; attribute bits
+//   both changed differently: ours; notes both changed: ours, the marker, then theirs' new lines;
+// - deleted on one side, changed on the other: the change wins; a section stays with its ancestors, while
+//   what the deleting side removed around it and the other left unchanged stays deleted. A changed
+//   expanded bit alone does not keep a deleted section: it records a view, not data;
+// - the same new path added on both sides is one section holding the union of both cards;
+// - a list (children, card) takes the order of the side that changed it (theirs when ours kept the base's
+//   order); what only the other side holds follows it: added members last (ours first), members kept over
+//   a deletion after the member they followed.
+// Merge(b, x, x), Merge(b, b, x) and Merge(b, x, b) are all SameTree with x.
+tkarts Merge(const tkarts& base, const tkarts& ours, const tkarts& theirs, const MergeOptions& options,
+             MergeReport* report = nullptr);
+
+// Two-way merge when no base is known: every section and field of either side is kept; values, attribute
+// bits and notes that differ are conflicts as above.
+tkarts MergeWithoutBase(const tkarts& ours, const tkarts& theirs, const MergeOptions& options,
+                        MergeReport* report = nullptr);
+
+// How far apart two stores are, to choose a base among candidates: the sections only one holds (each
+// with its fields), plus, for sections both hold, one if notes or expanded bit differ and the fields only
+// one holds or whose value or attribute bits differ. 0 for the same tree; the order of siblings does not
+// count.
+std::size_t StoreDistance(const tkarts& a, const tkarts& b);
