@@ -2,8 +2,8 @@
 // and the exit work do them. The file is in the page cache after the first read.
 #include "bench_data.h"
 
-#include "header_lines.h"
 #include "backup.h"
+#include "header_lines.h"
 #include "protected_form.h"
 #include "save.h"
 

@@ -5,9 +5,9 @@
 #include "section_tree_view.h"
 #include "store_generator.h"
 
+#include <QAbstractItemModel>
 #include <QApplication>
 #include <QKeyEvent>
-#include <QAbstractItemModel>
 #include <QTableView>
 #include <QThread>
 

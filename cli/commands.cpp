@@ -87,8 +87,8 @@ void RunCheck(const std::string& dbPath)
     std::size_t fields = 0;
     for (const tkart& section : session.karts)
         fields += section.fields.size();
-    WriteToStandardOutput("sections: " + std::to_string(session.karts.size()) + ", fields: " +
-                          std::to_string(fields) + "\nform: " + FormName(session.key().form()) + "\n");
+    WriteToStandardOutput("sections: " + std::to_string(session.karts.size()) + ", fields: " + std::to_string(fields) +
+                          "\nform: " + FormName(session.key().form()) + "\n");
 }
 
 void RunConvert(const std::string& dbPath, DatabaseForm target)
@@ -97,8 +97,7 @@ void RunConvert(const std::string& dbPath, DatabaseForm target)
     Session session;
     std::string password;
     const WipeOnExit wipe(password);
-    OpenForCommand(session, dbPath, OpenRequest{Access::ReadWrite, false, target == DatabaseForm::Protected},
-                   password);
+    OpenForCommand(session, dbPath, OpenRequest{Access::ReadWrite, false, target == DatabaseForm::Protected}, password);
     if (session.key().form() == target)
     {
         std::cerr << TerminalSafe(dbPath) << " is already in the " << FormName(target)

@@ -75,4 +75,3 @@ void AddHeaderLines(tlines& lines)
         random += Md5Hex(std::to_string(draw(generator)));
     lines.insert(lines.begin(), {Md5Hex(random), random});
 }
-

@@ -9,7 +9,10 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
-PreparedBackup::PreparedBackup(const DatabasePath& db) : path_(PreparedArchivePath(db)), worker_([this, db] { Build(db); }) {}
+PreparedBackup::PreparedBackup(const DatabasePath& db)
+    : path_(PreparedArchivePath(db)), worker_([this, db] { Build(db); })
+{
+}
 
 PreparedBackup::~PreparedBackup()
 {

@@ -53,14 +53,13 @@ std::string ChooseDatabaseFile(QWidget* parent, const std::string& databaseDir)
 }
 } // namespace
 
-TForm1::TForm1(Session& session, const std::string& exeDir, QWidget* parent)
-    : TForm1(session, exeDir, exeDir, parent)
+TForm1::TForm1(Session& session, const std::string& exeDir, QWidget* parent) : TForm1(session, exeDir, exeDir, parent)
 {
 }
 
 TForm1::TForm1(Session& session, std::string settingsDir, std::string databaseDir, QWidget* parent)
-    : QMainWindow(parent), session_(session), settingsDir_(std::move(settingsDir)), databaseDir_(std::move(databaseDir)),
-      ui(std::make_unique<Ui::TForm1>())
+    : QMainWindow(parent), session_(session), settingsDir_(std::move(settingsDir)),
+      databaseDir_(std::move(databaseDir)), ui(std::make_unique<Ui::TForm1>())
 {
     ui->setupUi(this);
     StatusPanel0 = new QLabel(this);
@@ -71,7 +70,8 @@ TForm1::TForm1(Session& session, std::string settingsDir, std::string databaseDi
     FormPanel->setObjectName(QStringLiteral("FormPanel"));
     ui->StatusBar1->addWidget(FormPanel);
     recoveryWriter_ = new RecoveryWriter(
-        session_, [this](const QString& reason) { ui->StatusBar1->showMessage(Messages::RecoveryFileNotWritten(reason)); },
+        session_,
+        [this](const QString& reason) { ui->StatusBar1->showMessage(Messages::RecoveryFileNotWritten(reason)); },
         kRecoveryDelayMilliseconds, this);
     // The page control keeps its height when the window grows; the tree takes the rest.
     ui->Splitter1->setStretchFactor(0, 1);

@@ -67,8 +67,9 @@ void RecoveryWriter::StartWrite()
         return;
     pending_ = false;
     writing_ = true;
-    write_.setFuture(QtConcurrent::run(
-        &pool_, [karts = session_.karts, db = session_.db(), key = session_.key()] { return WriteCatching(karts, db, key); }));
+    write_.setFuture(QtConcurrent::run(&pool_, [karts = session_.karts, db = session_.db(), key = session_.key()] {
+        return WriteCatching(karts, db, key);
+    }));
 }
 
 void RecoveryWriter::WriteEnded()

@@ -1,0 +1,267 @@
+#include "session.h"
+
+#include "file_names.h"
+#include "files.h"
+#include "header_lines.h"
+#include "legacy_form.h"
+#include "recovery.h"
+#include "support.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+constexpr const char* kPassword = "пароль-1";
+
+tkarts OneSection(const char* name)
+{
+    tkarts karts;
+    AddSection(karts, 0);
+    karts[0].name = name;
+    return karts;
+}
+
+// Records the order in which the session asks its questions, and answers them.
+struct ScriptedQuestions
+{
+    std::vector<std::string> asked;
+    bool createMissing = true;
+    bool restore = true;
+    std::string password = kPassword;
+
+    OpenQuestions For(Session& session)
+    {
+        OpenQuestions questions;
+        questions.createMissing = [this] {
+            asked.push_back("create missing");
+            return createMissing;
+        };
+        questions.lockRefused = [this] { asked.push_back("lock refused"); };
+        questions.password = [this, &session] {
+            asked.push_back("password");
+            switch (session.TryPassword(password))
+            {
+            case OpenResult::Accepted:
+                return true;
+            case OpenResult::NewDatabase:
+                session.StartNewDatabase(password, DatabaseForm::Legacy);
+                return true;
+            default:
+                return false;
+            }
+        };
+        questions.restoreRecovered = [this](std::time_t) {
+            asked.push_back("restore");
+            return restore;
+        };
+        return questions;
+    }
+};
+
+class SessionTest : public ::testing::Test
+{
+protected:
+    TempDir dir;
+    const DatabasePath db = dir.Database();
+
+    void WriteDatabase(const tkarts& karts) { SaveDatabase(karts, db, DeriveCipherKey(kPassword)); }
+
+    // Leaves a recovery file newer than the database, as a session that died would.
+    void LeaveRecoveryFile(const tkarts& karts)
+    {
+        WriteRecoveryFile(karts, db, DeriveCipherKey(kPassword));
+        SetFileMtime(RecoveryFilePath(db), FileMtime(db.dbPath) + 10);
+    }
+};
+
+TEST_F(SessionTest, OpensInTheOrderThatKeepsDataSafe)
+{
+    WriteDatabase(OneSection("saved"));
+    LeaveRecoveryFile(OneSection("unsaved"));
+    Session session;
+    session.SetDatabase(db);
+    ScriptedQuestions script;
+    ASSERT_EQ(session.Open(Access::ReadWrite, script.For(session)), OpenOutcome::Opened);
+    // An existing file is not confirmed; the lock is taken before the password, silently.
+    EXPECT_EQ(script.asked, (std::vector<std::string>{"password", "restore"}));
+    EXPECT_EQ(session.karts, OneSection("unsaved"));
+    EXPECT_TRUE(session.modified());
+    EXPECT_TRUE(session.opened());
+    // The lock is held: a second session is refused before its password is asked.
+    Session second;
+    second.SetDatabase(db);
+    ScriptedQuestions secondScript;
+    EXPECT_EQ(second.Open(Access::ReadWrite, secondScript.For(second)), OpenOutcome::Cancelled);
+    EXPECT_EQ(secondScript.asked, (std::vector<std::string>{"lock refused"}));
+}
+
+TEST_F(SessionTest, EachRefusalEndsTheOpenWithNothingReadOrWritten)
+{
+    struct Case
+    {
+        const char* name;
+        bool fileExists;
+        bool createMissing;
+        const char* password;
+        std::vector<std::string> asked;
+    };
+    const Case cases[] = {
+        {"missing file not created", false, false, kPassword, {"create missing"}},
+        {"wrong password", true, true, "другой", {"password"}},
+        {"empty password", true, true, "", {"password"}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(db.dbPath);
+        if (c.fileExists)
+            WriteDatabase(OneSection("saved"));
+        const std::vector<std::string> before = DirectoryEntries(dir.dir());
+        {
+            Session session;
+            session.SetDatabase(db);
+            ScriptedQuestions script;
+            script.createMissing = c.createMissing;
+            script.password = c.password;
+            EXPECT_EQ(session.Open(Access::ReadWrite, script.For(session)), OpenOutcome::Cancelled);
+            EXPECT_EQ(script.asked, c.asked);
+            EXPECT_TRUE(session.karts.empty());
+            EXPECT_FALSE(session.opened());
+            EXPECT_EQ(session.Close({}).saveFailure, nullptr);
+        }
+        // The lock file goes with the session that held it.
+        EXPECT_EQ(DirectoryEntries(dir.dir()), before);
+    }
+}
+
+TEST_F(SessionTest, DecliningRecoveredChangesRemovesThem)
+{
+    WriteDatabase(OneSection("saved"));
+    LeaveRecoveryFile(OneSection("unsaved"));
+    Session session;
+    session.SetDatabase(db);
+    ScriptedQuestions script;
+    script.restore = false;
+    ASSERT_EQ(session.Open(Access::ReadWrite, script.For(session)), OpenOutcome::Opened);
+    EXPECT_EQ(session.karts, OneSection("saved"));
+    EXPECT_FALSE(session.modified());
+    EXPECT_FALSE(PathExists(RecoveryFilePath(db)));
+}
+
+TEST_F(SessionTest, AnUnreadableBodyThrowsAndTheSessionNeverSaves)
+{
+    tlines lines = {"1"}; // a count with no section behind it
+    AddHeaderLines(lines);
+    WriteDatabaseText(db.dbPath, lines, DeriveCipherKey(kPassword));
+    const std::string file = ReadFile(db.dbPath);
+    Session session;
+    session.SetDatabase(db);
+    ScriptedQuestions script;
+    EXPECT_THROW(session.Open(Access::ReadWrite, script.For(session)), FormatError);
+    EXPECT_FALSE(session.opened());
+    session.MarkModified();
+    bool settingsWritten = false;
+    const CloseReport report = session.Close({[&] { settingsWritten = true; }, nullptr, nullptr});
+    EXPECT_TRUE(settingsWritten);
+    EXPECT_EQ(ReadFile(db.dbPath), file);
+}
+
+TEST_F(SessionTest, ClosesWithSettingsThenSaveThenRecoveryFileGone)
+{
+    WriteDatabase(OneSection("saved"));
+    Session session;
+    session.SetDatabase(db);
+    ScriptedQuestions script;
+    ASSERT_EQ(session.Open(Access::ReadWrite, script.For(session)), OpenOutcome::Opened);
+    // Reading alone prepares no backup archive; the first change does.
+    EXPECT_FALSE(PathExists(PreparedArchivePath(db)));
+    RenameSection(session.karts, 1, "changed");
+    session.MarkModified();
+    WriteRecoveryFile(session.karts, db, session.key());
+
+    std::vector<std::string> steps;
+    CloseSteps close;
+    close.writeSettings = [&] {
+        steps.push_back("settings");
+        EXPECT_FALSE(PathExists(BackupSlotPath(db.dbDir, 1)));
+    };
+    close.overwriteChanged = [&] {
+        steps.push_back("overwrite?");
+        return true;
+    };
+    close.stopRecoveryWrites = [&] {
+        steps.push_back("stop recovery writes");
+        EXPECT_TRUE(PathExists(BackupSlotPath(db.dbDir, 1))); // saved by now
+        EXPECT_TRUE(PathExists(RecoveryFilePath(db)));
+    };
+    const CloseReport report = session.Close(close);
+    EXPECT_FALSE(report.declined);
+    EXPECT_EQ(report.saveFailure, nullptr);
+    EXPECT_EQ(steps, (std::vector<std::string>{"settings", "stop recovery writes"}));
+    EXPECT_FALSE(PathExists(RecoveryFilePath(db)));
+    EXPECT_FALSE(PathExists(PreparedArchivePath(db)));
+
+    Session reopened;
+    reopened.SetDatabase(db);
+    ScriptedQuestions again;
+    ASSERT_EQ(reopened.Open(Access::ReadOnly, again.For(reopened)), OpenOutcome::Opened);
+    EXPECT_EQ(reopened.karts, OneSection("changed"));
+}
+
+TEST_F(SessionTest, AFileReplacedMeanwhileIsKeptWhenTheUserSaysSo)
+{
+    WriteDatabase(OneSection("saved"));
+    Session session;
+    session.SetDatabase(db);
+    ScriptedQuestions script;
+    ASSERT_EQ(session.Open(Access::ReadWrite, script.For(session)), OpenOutcome::Opened);
+    session.MarkModified();
+    WriteDatabase(OneSection("theirs"));
+    const std::string theirs = ReadFile(db.dbPath);
+    int asked = 0;
+    const CloseReport report = session.Close({nullptr,
+                                              [&] {
+                                                  ++asked;
+                                                  return false;
+                                              },
+                                              nullptr});
+    EXPECT_TRUE(report.declined);
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(ReadFile(db.dbPath), theirs);
+}
+
+TEST_F(SessionTest, AReadOnlySessionTakesNoLockAndNeverSaves)
+{
+    WriteDatabase(OneSection("saved"));
+    const std::string file = ReadFile(db.dbPath);
+    Session writer;
+    writer.SetDatabase(db);
+    ScriptedQuestions writerScript;
+    ASSERT_EQ(writer.Open(Access::ReadWrite, writerScript.For(writer)), OpenOutcome::Opened);
+
+    Session reader;
+    reader.SetDatabase(db);
+    ScriptedQuestions script;
+    ASSERT_EQ(reader.Open(Access::ReadOnly, script.For(reader)), OpenOutcome::Opened);
+    reader.MarkModified();
+    EXPECT_EQ(reader.Close({}).saveFailure, nullptr);
+    EXPECT_EQ(ReadFile(db.dbPath), file);
+}
+
+TEST_F(SessionTest, ANewKeyIsWrittenEvenWithAnUnchangedStore)
+{
+    WriteDatabase(OneSection("saved"));
+    Session session;
+    session.SetDatabase(db);
+    ScriptedQuestions script;
+    ASSERT_EQ(session.Open(Access::ReadWrite, script.For(session)), OpenOutcome::Opened);
+    EXPECT_EQ(session.Save(nullptr), SaveOutcome::Unchanged);
+    session.ChangeKey(DeriveCipherKey("новый"));
+    EXPECT_EQ(session.Save(nullptr), SaveOutcome::Written);
+    PlainBody body;
+    EXPECT_TRUE(ReadDatabaseWithKey(db.dbPath, DeriveCipherKey("новый"), body));
+}
+} // namespace
