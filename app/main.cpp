@@ -1,4 +1,5 @@
 #include "Unit1.h"
+#include "application.h"
 #include "error_report.h"
 #include "messages.h"
 #include "process_hardening.h"

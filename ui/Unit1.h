@@ -39,6 +39,19 @@ public:
     // Shows the whole store again as a tree, with each section expanded as it was saved.
     void RebuildTree();
 
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    // The handlers keep the names of the controls and events they answer. The tool buttons keep their
+    // designer names too, so a handler's name says which button it belongs to:
+    //   tree tool bar:  ToolButton1 add section, ToolButton2 add subsection, ToolButton8 delete section,
+    //                   ToolButton9 save the open/closed state, ToolButton3 separator, ToolButton4 stay on top
+    //   card tool bar:  ToolButton10 copy value, ToolButton5 edit mode, ToolButton7 add field,
+    //                   ToolButton6 delete field
+    // Tests drive the window through its controls, found by these names, as a user would.
+
     // --- frame: start-up, exit, stay on top ---
     // Reads the settings, asks for the password and loads the database, before the window appears.
     void FormCreate();
@@ -91,11 +104,6 @@ public:
     // Stores the notes typed for the selected section.
     void Memo1EditingDone();
 
-protected:
-    void showEvent(QShowEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
-
-private:
     // The session's open with the window's answers; false leaves nothing to show or save.
     bool OpenDatabase(bool firstRun);
     void CreateToolButtons();

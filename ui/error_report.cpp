@@ -2,7 +2,6 @@
 
 #include "messages.h"
 
-#include <QLibraryInfo>
 #include <QMessageBox>
 #include <exception>
 
@@ -21,27 +20,4 @@ void RunReportingErrors(QWidget* parent, const std::function<void()>& handler)
     {
         ShowErrorReport(parent, Messages::ErrorText(error));
     }
-}
-
-TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv)
-{
-    if (qtTranslation_.load(QStringLiteral("qtbase_ru"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        installTranslator(&qtTranslation_);
-}
-
-bool TApplication::notify(QObject* receiver, QEvent* event)
-{
-    try
-    {
-        return QApplication::notify(receiver, event);
-    }
-    catch (const std::exception& error)
-    {
-        ShowErrorReport(activeWindow(), Messages::ErrorText(error));
-    }
-    catch (...)
-    {
-        ShowErrorReport(activeWindow(), Messages::UnknownError());
-    }
-    return false;
 }

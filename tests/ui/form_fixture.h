@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Unit1.h"
+#include "application.h"
 #include "error_report.h"
 
 #include <QTemporaryDir>
