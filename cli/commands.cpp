@@ -1,6 +1,7 @@
 #include "commands.h"
 
 #include "cli_error.h"
+#include "command_steps.h"
 #include "files.h"
 #include "legacy_form.h"
 #include "open_database.h"
@@ -10,10 +11,7 @@
 #include "store_json.h"
 #include "terminal_safe.h"
 
-#include <cerrno>
-#include <cstdio>
 #include <iostream>
-#include <system_error>
 
 namespace {
 // Export and check only read, and take no lock: they work while the program has the database open.
@@ -22,20 +20,6 @@ void OpenForReading(Session& session, const std::string& dbPath)
     std::string password;
     const WipeOnExit wipe(password);
     OpenForCommand(session, dbPath, OpenRequest{}, password);
-}
-
-void WriteToStandardOutput(const std::string& text)
-{
-    if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0)
-        throw std::system_error(errno, std::generic_category(), "Cannot write to standard output");
-}
-
-// `work` names the command in the refusal, e.g. "import".
-void SaveUnlessChangedMeanwhile(Session& session, const std::string& dbPath, const std::string& work)
-{
-    if (session.Save(nullptr) == SaveOutcome::Declined)
-        throw CliError(kExitFailure,
-                       dbPath + " was changed by another program during the " + work + "; nothing was written");
 }
 
 std::string FormName(DatabaseForm form)
@@ -87,8 +71,8 @@ void RunCheck(const std::string& dbPath)
     std::size_t fields = 0;
     for (const tkart& section : session.karts)
         fields += section.fields.size();
-    WriteToStandardOutput("sections: " + std::to_string(session.karts.size()) + ", fields: " +
-                          std::to_string(fields) + "\nform: " + FormName(session.key().form()) + "\n");
+    WriteToStandardOutput("sections: " + std::to_string(session.karts.size()) + ", fields: " + std::to_string(fields) +
+                          "\nform: " + FormName(session.key().form()) + "\n");
 }
 
 void RunConvert(const std::string& dbPath, DatabaseForm target)
@@ -97,8 +81,7 @@ void RunConvert(const std::string& dbPath, DatabaseForm target)
     Session session;
     std::string password;
     const WipeOnExit wipe(password);
-    OpenForCommand(session, dbPath, OpenRequest{Access::ReadWrite, false, target == DatabaseForm::Protected},
-                   password);
+    OpenForCommand(session, dbPath, OpenRequest{Access::ReadWrite, false, target == DatabaseForm::Protected}, password);
     if (session.key().form() == target)
     {
         std::cerr << TerminalSafe(dbPath) << " is already in the " << FormName(target)
