@@ -4,6 +4,8 @@
 #include <zip.h>
 
 namespace {
+constexpr zip_uint64_t kMostInflation = 1100;
+
 struct ZipDiscard
 {
     void operator()(zip_t* archive) const { zip_discard(archive); }
@@ -22,7 +24,11 @@ std::optional<std::string> ReadOnlyArchiveEntry(const std::string& zipPath)
         return std::nullopt;
     zip_stat_t stat;
     zip_stat_init(&stat);
-    if (zip_stat_index(archive.get(), 0, 0, &stat) != 0 || !(stat.valid & ZIP_STAT_SIZE))
+    if (zip_stat_index(archive.get(), 0, 0, &stat) != 0 || !(stat.valid & ZIP_STAT_SIZE) ||
+        !(stat.valid & ZIP_STAT_COMP_SIZE))
+        return std::nullopt;
+    // Deflate shrinks by at most about 1:1032, so a larger size is a damaged header; nothing is allocated for it.
+    if (stat.size > stat.comp_size * kMostInflation + 64)
         return std::nullopt;
     const std::unique_ptr<zip_file_t, ZipFileClose> entry(zip_fopen_index(archive.get(), 0, 0));
     if (!entry)
