@@ -16,6 +16,30 @@ constexpr CommandShape kCommands[] = {
     {"export", Action::Export, 1},   {"import", Action::Import, 2},       {"check", Action::Check, 1},
     {"protect", Action::Protect, 1}, {"unprotect", Action::Unprotect, 1},
 };
+// merge DB OTHER... with --remove anywhere after the command.
+Arguments ParseMerge(const std::vector<std::string_view>& words)
+{
+    Arguments arguments;
+    arguments.action = Action::Merge;
+    std::vector<std::string> paths;
+    for (std::size_t i = 1; i < words.size(); ++i)
+    {
+        if (words[i] == "--remove")
+            arguments.removeMerged = true;
+        else if (words[i].starts_with("-"))
+            throw UsageError("merge: unknown option \"" + std::string(words[i]) + "\"");
+        else if (words[i].empty())
+            throw UsageError("merge: operand " + std::to_string(i) + " is an empty path");
+        else
+            paths.emplace_back(words[i]);
+    }
+    if (paths.size() < 2)
+        throw UsageError("merge takes DB and at least one OTHER, got " + std::to_string(paths.size()) +
+                         (paths.size() == 1 ? " operand" : " operands"));
+    arguments.dbPath = paths.front();
+    arguments.others.assign(paths.begin() + 1, paths.end());
+    return arguments;
+}
 } // namespace
 
 std::string_view UsageText()
@@ -33,6 +57,12 @@ std::string_view UsageText()
            "                                    print a new random password: N characters from 8 to 128\n"
            "                                    (20 if not given), LIST of lower,upper,digits,symbols,cyrillic\n"
            "                                    (all but cyrillic if not given), one of each class at least\n"
+           "  tarnwick-cli merge DB OTHER... [--remove]\n"
+           "                                    merge each OTHER (a sync tool's conflict copy of DB, same\n"
+           "                                    password) into DB three-way, the base taken from the backup\n"
+           "                                    archives; conflicts are kept as extra fields and notes, and\n"
+           "                                    one line per OTHER tells what was taken; --remove deletes\n"
+           "                                    the copies once DB is saved\n"
            "  tarnwick-cli --help | -h          this text\n"
            "\n"
            "The password is typed at the prompt when standard input is a terminal, otherwise it is\n"
@@ -59,6 +89,8 @@ Arguments ParseArguments(int argc, const char* const* argv)
         arguments.options.assign(words.begin() + 1, words.end());
         return arguments;
     }
+    if (words[0] == "merge")
+        return ParseMerge(words);
     for (const CommandShape& command : kCommands)
     {
         if (words[0] != command.name)

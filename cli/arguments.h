@@ -13,6 +13,7 @@ enum class Action
     Protect,
     Unprotect,
     Generate,
+    Merge,
 };
 
 struct Arguments
@@ -21,6 +22,8 @@ struct Arguments
     std::string dbPath;
     std::string jsonPath;             // import only
     std::vector<std::string> options; // generate only: its options as given
+    std::vector<std::string> others;  // merge only: the copies merged into dbPath
+    bool removeMerged = false;        // merge only: --remove
 };
 
 // Throws UsageError for an unknown command or a wrong number of operands.

@@ -1,6 +1,7 @@
 #include "commands.h"
 
 #include "cli_error.h"
+#include "command_steps.h"
 #include "files.h"
 #include "legacy_form.h"
 #include "open_database.h"
@@ -10,10 +11,7 @@
 #include "store_json.h"
 #include "terminal_safe.h"
 
-#include <cerrno>
-#include <cstdio>
 #include <iostream>
-#include <system_error>
 
 namespace {
 // Export and check only read, and take no lock: they work while the program has the database open.
@@ -22,20 +20,6 @@ void OpenForReading(Session& session, const std::string& dbPath)
     std::string password;
     const WipeOnExit wipe(password);
     OpenForCommand(session, dbPath, OpenRequest{}, password);
-}
-
-void WriteToStandardOutput(const std::string& text)
-{
-    if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0)
-        throw std::system_error(errno, std::generic_category(), "Cannot write to standard output");
-}
-
-// `work` names the command in the refusal, e.g. "import".
-void SaveUnlessChangedMeanwhile(Session& session, const std::string& dbPath, const std::string& work)
-{
-    if (session.Save(nullptr) == SaveOutcome::Declined)
-        throw CliError(kExitFailure,
-                       dbPath + " was changed by another program during the " + work + "; nothing was written");
 }
 
 std::string FormName(DatabaseForm form)

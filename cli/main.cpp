@@ -2,6 +2,7 @@
 #include "cli_error.h"
 #include "commands.h"
 #include "generate_command.h"
+#include "merge_command.h"
 #include "process_hardening.h"
 #include "terminal_safe.h"
 
@@ -33,6 +34,9 @@ int main(int argc, char** argv)
             break;
         case Action::Unprotect:
             RunConvert(arguments.dbPath, DatabaseForm::Legacy);
+            break;
+        case Action::Merge:
+            RunMerge(arguments.dbPath, arguments.others, arguments.removeMerged);
             break;
         case Action::Generate:
             RunGenerate(arguments.options);

@@ -48,6 +48,11 @@ OpenResult OpenDatabaseFile(std::string_view password, const std::string& dbPath
 bool ReadDatabaseWithKey(const std::string& path, const DatabaseKey& key, PlainBody& body)
 {
     std::string file = ReadRegularFile(path, "database file");
+    return ReadDatabaseBytesWithKey(file, key, body);
+}
+
+bool ReadDatabaseBytesWithKey(std::string& file, const DatabaseKey& key, PlainBody& body)
+{
     if (key.form() == DatabaseForm::Protected)
         return ReadProtectedDatabase(file, key.protectedKey(), body);
     return ReadLegacyDatabase(file, key.legacy(), body);

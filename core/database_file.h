@@ -33,3 +33,6 @@ OpenResult OpenDatabaseFile(std::string_view password, const std::string& dbPath
 // deriving anything. True with the body in `body` when the key opens it and the header lines match;
 // false, with `body` empty, otherwise. Throws std::system_error when the file cannot be read.
 bool ReadDatabaseWithKey(const std::string& path, const DatabaseKey& key, PlainBody& body);
+// The same for a file's bytes already in memory (an archive's entry); `file` may be deciphered in place,
+// so its bytes are not kept.
+bool ReadDatabaseBytesWithKey(std::string& file, const DatabaseKey& key, PlainBody& body);

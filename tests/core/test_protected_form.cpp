@@ -290,6 +290,34 @@ TEST_F(SmallProtectedFile, AKeyOnlyOpensFilesOfItsOwnFormSaltAndLimits)
     EXPECT_FALSE(ReadDatabaseWithKey(place.path, key, body)) << "a legacy file";
 }
 
+TEST_F(SmallProtectedFile, BytesInMemoryOpenExactlyAsTheFileOnDisk)
+{
+    const DatabaseKey legacy = DeriveCipherKey("pw");
+    const std::string protectedFile = file;
+    WriteBody(place.path, {"0"}, legacy);
+    const std::string legacyFile = ReadFile(place.path);
+    struct Case
+    {
+        const char* label;
+        const std::string& file;
+        const DatabaseKey& key;
+        bool opens;
+    };
+    const DatabaseKey otherSalt(FastKey("pw"));
+    for (const Case& c :
+         {Case{"protected, its key", protectedFile, key, true},
+          Case{"protected, another salt", protectedFile, otherSalt, false},
+          Case{"protected, legacy key", protectedFile, legacy, false},
+          Case{"legacy, its key", legacyFile, legacy, true}, Case{"legacy, protected key", legacyFile, key, false}})
+    {
+        SCOPED_TRACE(c.label);
+        std::string bytes = c.file;
+        PlainBody body;
+        EXPECT_EQ(ReadDatabaseBytesWithKey(bytes, c.key, body), c.opens);
+        EXPECT_EQ(SplitLines(body.text()), c.opens ? tlines{"0"} : tlines{});
+    }
+}
+
 // Header fields changed to values no writer uses: the header is refused before any key derivation.
 struct HeaderCase
 {

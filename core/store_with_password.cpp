@@ -1,0 +1,15 @@
+#include "store_with_password.h"
+
+#include "plain_body.h"
+#include "text_layout.h"
+
+OpenResult ReadStoreWithPassword(std::string_view password, const std::string& path, tkarts& karts)
+{
+    DatabaseKey key;
+    PlainBody body;
+    bool missing = false;
+    const OpenResult result = OpenDatabaseFile(password, path, key, body, missing);
+    if (result == OpenResult::Accepted && !body.empty())
+        TextToStore(body.text(), karts);
+    return result;
+}
