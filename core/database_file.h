@@ -13,6 +13,8 @@
 // Replaces the database file atomically, in the key's form: the previous file stays whole if anything fails.
 // A protected file gets a fresh nonce at every write and the key's salt and limits.
 void WriteDatabaseText(const std::string& dbPath, const tlines& lines, const DatabaseKey& key);
+// The bytes WriteDatabaseText writes: `lines` (header lines included) in the key's form.
+std::string SealDatabaseText(const tlines& lines, const DatabaseKey& key);
 
 enum class OpenResult
 {
@@ -33,3 +35,5 @@ OpenResult OpenDatabaseFile(std::string_view password, const std::string& dbPath
 // deriving anything. True with the body in `body` when the key opens it and the header lines match;
 // false, with `body` empty, otherwise. Throws std::system_error when the file cannot be read.
 bool ReadDatabaseWithKey(const std::string& path, const DatabaseKey& key, PlainBody& body);
+// The same for a file's bytes already in memory (an archive's entry); `file` is left empty or wiped.
+bool ReadDatabaseBytesWithKey(std::string& file, const DatabaseKey& key, PlainBody& body);
