@@ -13,6 +13,7 @@ enum class Action
     Protect,
     Unprotect,
     Generate,
+    ChangePassword,
 };
 
 struct Arguments

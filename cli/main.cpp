@@ -34,6 +34,9 @@ int main(int argc, char** argv)
         case Action::Unprotect:
             RunConvert(arguments.dbPath, DatabaseForm::Legacy);
             break;
+        case Action::ChangePassword:
+            RunChangePassword(arguments.dbPath);
+            break;
         case Action::Generate:
             RunGenerate(arguments.options);
             break;
