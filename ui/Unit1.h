@@ -91,6 +91,10 @@ public:
     // Stores the notes typed for the selected section.
     void Memo1EditingDone();
 
+    // --- menu "База" (Unit1Database.cpp) ---
+    // Asks the current password and the new one twice, changes it and seals the backup archives again.
+    void ChangePassword1Click();
+
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -103,6 +107,7 @@ private:
     void ConnectTreePanel();
     void ConnectCardPanel();
     void ConnectNotesPanel();
+    void CreateDatabaseMenu();
     // An edit still open in the tree, the grid or the notes reaches the store before the exit work.
     void CommitOpenEdits();
     // The id of the section whose node is selected, or 0 when none is (or its id names no section).
