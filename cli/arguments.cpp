@@ -14,7 +14,7 @@ struct CommandShape
 
 constexpr CommandShape kCommands[] = {
     {"export", Action::Export, 1},   {"import", Action::Import, 2},       {"check", Action::Check, 1},
-    {"protect", Action::Protect, 1}, {"unprotect", Action::Unprotect, 1},
+    {"protect", Action::Protect, 1}, {"unprotect", Action::Unprotect, 1}, {"passwd", Action::ChangePassword, 1},
 };
 // merge DB OTHER... with --remove anywhere after the command.
 Arguments ParseMerge(const std::vector<std::string_view>& words)
@@ -53,6 +53,9 @@ std::string_view UsageText()
            "  tarnwick-cli protect DB           rewrite DB in the protected form, same password (asked twice\n"
            "                                    at a terminal); the previous file goes into the backup ring\n"
            "  tarnwick-cli unprotect DB         rewrite DB in the legacy form, for programs that know no other\n"
+           "  tarnwick-cli passwd DB            give DB a new password: the current one, then the new one twice\n"
+           "                                    (from standard input: lines 1, 2 and 3); the backup archives\n"
+           "                                    are sealed again under it, so the old one opens no copy\n"
            "  tarnwick-cli generate [--length N] [--classes LIST]\n"
            "                                    print a new random password: N characters from 8 to 128\n"
            "                                    (20 if not given), LIST of lower,upper,digits,symbols,cyrillic\n"

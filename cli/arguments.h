@@ -14,6 +14,7 @@ enum class Action
     Unprotect,
     Generate,
     Merge,
+    ChangePassword,
 };
 
 struct Arguments

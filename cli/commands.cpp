@@ -1,5 +1,6 @@
 #include "commands.h"
 
+#include "change_password.h"
 #include "cli_error.h"
 #include "command_steps.h"
 #include "files.h"
@@ -91,4 +92,34 @@ void RunConvert(const std::string& dbPath, DatabaseForm target)
     session.ChangeKey(target == DatabaseForm::Protected ? DatabaseKey(NewProtectedKey(password))
                                                         : DatabaseKey(DeriveCipherKey(password)));
     SaveUnlessChangedMeanwhile(session, dbPath, "conversion");
+}
+
+namespace {
+std::string ArchiveCount(int count)
+{
+    return std::to_string(count) + (count == 1 ? " backup archive" : " backup archives");
+}
+} // namespace
+
+void RunChangePassword(const std::string& dbPath)
+{
+    Session session;
+    std::string current;
+    const WipeOnExit wipeCurrent(current);
+    OpenForCommand(session, dbPath, OpenRequest{Access::ReadWrite, false, false}, current);
+    std::string changed = ReadChangedPassword();
+    const WipeOnExit wipeChanged(changed);
+    const PasswordChange change = ChangePassword(session, changed, nullptr);
+    if (change.declined)
+        throw CliError(kExitFailure,
+                       dbPath + " was changed by another program during the password change; nothing was written");
+    for (const RemovedArchive& archive : change.removedArchives)
+        std::cerr << "warning: " << TerminalSafe(archive.path)
+                  << (archive.removed ? " was removed: it could not be sealed under the new password ("
+                                      : " could not be sealed under the new password nor removed (")
+                  << TerminalSafe(archive.reason) << ")\n";
+    std::string line = "password of " + dbPath + " changed; " + ArchiveCount(change.resealedArchives) + " re-sealed";
+    if (!change.removedArchives.empty())
+        line += ", " + ArchiveCount(static_cast<int>(change.removedArchives.size())) + " removed";
+    WriteToStandardOutput(TerminalSafe(line) + "\n");
 }

@@ -12,3 +12,6 @@ void RunCheck(const std::string& dbPath);
 // Rewrites an existing database in `target` form with the same password, the previous file going
 // into the backup ring first; a file already in that form is left alone.
 void RunConvert(const std::string& dbPath, DatabaseForm target);
+// Gives an existing database a new password (asked after the current one) and seals its backup archives
+// again under it; prints what was done, and names each archive that had to be removed instead.
+void RunChangePassword(const std::string& dbPath);

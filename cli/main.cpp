@@ -38,6 +38,9 @@ int main(int argc, char** argv)
         case Action::Merge:
             RunMerge(arguments.dbPath, arguments.others, arguments.removeMerged);
             break;
+        case Action::ChangePassword:
+            RunChangePassword(arguments.dbPath);
+            break;
         case Action::Generate:
             RunGenerate(arguments.options);
             break;

@@ -36,12 +36,11 @@ std::string ReadPassword()
     return PromptAtTerminal("Пароль: ");
 }
 
-std::string ReadNewPassword()
+namespace {
+// Reads the repetition of `password` (wiping both and throwing on a mismatch) and returns `password`.
+std::string ConfirmedBySecondEntry(std::string password)
 {
-    std::string password = ReadPassword();
-    if (!::isatty(STDIN_FILENO))
-        return password;
-    std::string again = PromptAtTerminal("Повторите пароль: ");
+    std::string again = ::isatty(STDIN_FILENO) ? PromptAtTerminal("Повторите пароль: ") : ReadSecretLine(STDIN_FILENO);
     const bool same = again == password;
     OPENSSL_cleanse(again.data(), again.size());
     if (!same)
@@ -50,4 +49,21 @@ std::string ReadNewPassword()
         throw CliError(kExitFailure, "the passwords do not match; nothing was written");
     }
     return password;
+}
+} // namespace
+
+std::string ReadNewPassword()
+{
+    std::string password = ReadPassword();
+    if (!::isatty(STDIN_FILENO))
+        return password;
+    return ConfirmedBySecondEntry(std::move(password));
+}
+
+std::string ReadChangedPassword()
+{
+    std::string password = ::isatty(STDIN_FILENO) ? PromptAtTerminal("Новый пароль: ") : ReadSecretLine(STDIN_FILENO);
+    if (password.empty())
+        throw CliError(kExitFailure, "empty new password; nothing was written");
+    return ConfirmedBySecondEntry(std::move(password));
 }

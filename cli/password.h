@@ -11,3 +11,8 @@ std::string ReadPassword();
 // A new database's password: from a terminal it is asked twice, and a mismatch throws a CliError
 // (a typo would lock the user out of everything then stored). Otherwise as ReadPassword.
 std::string ReadNewPassword();
+
+// The new password of a password change, read after the current one: from a terminal it is asked twice;
+// otherwise it is the next line of standard input and must be repeated on the line after it. A mismatch
+// throws a CliError, as does an empty password.
+std::string ReadChangedPassword();

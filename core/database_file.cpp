@@ -8,13 +8,18 @@
 
 #include <openssl/crypto.h>
 
-void WriteDatabaseText(const std::string& dbPath, const tlines& lines, const DatabaseKey& key)
+std::string SealDatabaseText(const tlines& lines, const DatabaseKey& key)
 {
     std::string plain = JoinLines(lines);
-    const std::string file = key.form() == DatabaseForm::Protected ? SealProtectedText(plain, key.protectedKey())
-                                                                   : EncipherText(plain, key.legacy());
+    std::string file = key.form() == DatabaseForm::Protected ? SealProtectedText(plain, key.protectedKey())
+                                                             : EncipherText(plain, key.legacy());
     OPENSSL_cleanse(plain.data(), plain.size());
-    ReplaceFileAtomically(dbPath, file, "database file");
+    return file;
+}
+
+void WriteDatabaseText(const std::string& dbPath, const tlines& lines, const DatabaseKey& key)
+{
+    ReplaceFileAtomically(dbPath, SealDatabaseText(lines, key), "database file");
 }
 
 OpenResult OpenDatabaseFile(std::string_view password, const std::string& dbPath, DatabaseKey& key, PlainBody& body,
@@ -54,6 +59,10 @@ bool ReadDatabaseWithKey(const std::string& path, const DatabaseKey& key, PlainB
 bool ReadDatabaseBytesWithKey(std::string& file, const DatabaseKey& key, PlainBody& body)
 {
     if (key.form() == DatabaseForm::Protected)
-        return ReadProtectedDatabase(file, key.protectedKey(), body);
+    {
+        const bool opened = ReadProtectedDatabase(file, key.protectedKey(), body);
+        file.clear();
+        return opened;
+    }
     return ReadLegacyDatabase(file, key.legacy(), body);
 }

@@ -13,6 +13,8 @@
 // Replaces the database file atomically, in the key's form: the previous file stays whole if anything fails.
 // A protected file gets a fresh nonce at every write and the key's salt and limits.
 void WriteDatabaseText(const std::string& dbPath, const tlines& lines, const DatabaseKey& key);
+// The bytes WriteDatabaseText writes: `lines` (header lines included) in the key's form.
+std::string SealDatabaseText(const tlines& lines, const DatabaseKey& key);
 
 enum class OpenResult
 {

@@ -1,11 +1,11 @@
 #include "merge_base.h"
 
-#include "archive_entry.h"
 #include "database_file.h"
 #include "file_names.h"
 #include "merge.h"
 #include "plain_body.h"
 #include "text_layout.h"
+#include "zip_entry_reader.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -23,11 +23,18 @@ void AddArchivesOf(const DatabasePath& db, std::vector<std::string>& candidates)
 // The store an archive holds, when it is a database file `key` opens and its body reads whole.
 std::optional<tkarts> ReadArchivedStore(const std::string& archivePath, const DatabaseKey& key)
 {
-    std::optional<std::string> file = ReadOnlyArchiveEntry(archivePath);
-    if (!file)
+    // What an archive holds is only a candidate: a missing or damaged one is passed over.
+    std::string file;
+    try
+    {
+        file = std::move(ReadSingleEntryZip(archivePath).data);
+    }
+    catch (const std::runtime_error&)
+    {
         return std::nullopt;
+    }
     PlainBody body;
-    if (!ReadDatabaseBytesWithKey(*file, key, body))
+    if (!ReadDatabaseBytesWithKey(file, key, body))
         return std::nullopt;
     tkarts karts;
     try

@@ -75,6 +75,8 @@ public:
     const DatabaseKey& key() const { return key_; }
     bool modified() const { return modified_; }
     bool opened() const { return opened_; }
+    // Opened with Access::ReadWrite: the lock is held and the session may save.
+    bool writable() const { return writable_; }
 
     // The open in the order that keeps data safe: a missing file is confirmed, the lock taken, the password
     // asked, recovered changes offered, the body read into `karts`. Throws FormatError (or std::bad_alloc)

@@ -87,6 +87,7 @@ TForm1::TForm1(Session& session, std::string settingsDir, std::string databaseDi
     ConnectTreePanel();
     ConnectCardPanel();
     ConnectNotesPanel();
+    CreateDatabaseMenu();
 
     try
     {

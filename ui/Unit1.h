@@ -104,6 +104,10 @@ private:
     // Stores the notes typed for the selected section.
     void Memo1EditingDone();
 
+    // --- menu "База" (Unit1Database.cpp) ---
+    // Asks the current password and the new one twice, changes it and seals the backup archives again.
+    void ChangePassword1Click();
+
     // The session's open with the window's answers; false leaves nothing to show or save.
     bool OpenDatabase(bool firstRun);
     void CreateToolButtons();
@@ -111,6 +115,7 @@ private:
     void ConnectTreePanel();
     void ConnectCardPanel();
     void ConnectNotesPanel();
+    void CreateDatabaseMenu();
     // An edit still open in the tree, the grid or the notes reaches the store before the exit work.
     void CommitOpenEdits();
     // The id of the section whose node is selected, or 0 when none is (or its id names no section).

@@ -122,6 +122,51 @@ QString PasswordsDiffer()
     return QStringLiteral("Пароли не совпадают");
 }
 
+QString DatabaseMenu()
+{
+    return QStringLiteral("База");
+}
+
+QString ChangePasswordMenuItem()
+{
+    return QStringLiteral("Сменить пароль…");
+}
+
+QString CurrentPasswordTitle()
+{
+    return QStringLiteral("Введите текущий пароль");
+}
+
+QString NewPasswordTitle()
+{
+    return QStringLiteral("Введите новый пароль");
+}
+
+QString RepeatPasswordTitle()
+{
+    return QStringLiteral("Повторите пароль");
+}
+
+QString PasswordChanged(int resealedArchives)
+{
+    return QStringLiteral("Пароль изменён, база сохранена. Резервных копий перешифровано: %1").arg(resealedArchives);
+}
+
+QString PasswordChangeDeclined()
+{
+    return QStringLiteral("Файл базы изменила другая программа. Пароль не изменён, файл оставлен как есть.");
+}
+
+QString BackupArchiveNotResealed(const std::string& path, const std::string& reason, bool removed)
+{
+    const QString what = QStringLiteral("Резервную копию %1 не удалось перешифровать новым паролем (%2).")
+                             .arg(ShownPath(path), QString::fromStdString(reason));
+    if (removed)
+        return what + QStringLiteral(" Она удалена, чтобы старый пароль не открывал ни одной копии базы.");
+    return what + QStringLiteral(" Удалить её тоже не удалось: старый пароль по-прежнему открывает её, удалите "
+                                 "этот файл сами.");
+}
+
 QString SelectSectionFirst()
 {
     return QStringLiteral("Сначала выберите раздел");

@@ -31,6 +31,18 @@ QString ConfirmCloseWithoutSaving();
 QString ProgramEndsWithoutFiles();
 QString UnknownError();
 
+// The menu "База" and its password change.
+QString DatabaseMenu();
+QString ChangePasswordMenuItem();
+QString CurrentPasswordTitle();
+QString NewPasswordTitle();
+QString RepeatPasswordTitle();
+QString PasswordChanged(int resealedArchives);
+QString PasswordChangeDeclined();
+// A backup archive that held the database under the old password could not be sealed under the new one
+// (`reason`); `removed` tells whether it was deleted instead.
+QString BackupArchiveNotResealed(const std::string& path, const std::string& reason, bool removed);
+
 // The find bar and its menu item.
 QString FindMenuItem();
 QString FindPlaceholder();

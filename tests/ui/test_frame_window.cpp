@@ -99,7 +99,8 @@ private slots:
     {
         auto* menu = fixture_.find<QMenu>("MenuItem1");
         QCOMPARE(menu->title(), QStringLiteral("Правка"));
-        QCOMPARE(fixture_.find<QMenuBar>("MainMenu1")->actions(), QList<QAction*>({menu->menuAction()}));
+        // "Правка" comes first; "База" follows it (test_change_password.cpp).
+        QCOMPARE(fixture_.find<QMenuBar>("MainMenu1")->actions().value(0), menu->menuAction());
         struct Item
         {
             const char* name;

@@ -1,0 +1,50 @@
+#include "Unit1.h"
+
+#include "change_password.h"
+#include "error_report.h"
+#include "file_form_panel.h"
+#include "messages.h"
+#include "password_change_dialog.h"
+#include "recovery_writer.h"
+#include "session_questions.h"
+#include "ui_Unit1.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QStatusBar>
+
+void TForm1::CreateDatabaseMenu()
+{
+    // After "Правка", which keeps its items as they are.
+    QMenu* menu = ui->MainMenu1->addMenu(Messages::DatabaseMenu());
+    menu->setObjectName(QStringLiteral("MenuItem2"));
+    QAction* changePassword = menu->addAction(Messages::ChangePasswordMenuItem());
+    changePassword->setObjectName(QStringLiteral("ChangePassword1"));
+    connect(changePassword, &QAction::triggered, this,
+            [this] { RunReportingErrors(this, [this] { ChangePassword1Click(); }); });
+}
+
+void TForm1::ChangePassword1Click()
+{
+    if (!session_.opened())
+        return;
+    TPasswordChangeDialog dialog(session_, this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    // A recovery write under way still uses the old key: it ends before the files are sealed again.
+    recoveryWriter_->WriteNow();
+    const PasswordChange change = ::ChangePassword(session_, dialog.newPassword(),
+                                                   [this] { return ConfirmOverwriteChangedFile(this, session_.db()); });
+    ShowFileForm(FormPanel, session_.key().form());
+    if (change.declined)
+    {
+        QMessageBox::information(this, Messages::ConfirmationCaption(), Messages::PasswordChangeDeclined());
+        return;
+    }
+    for (const RemovedArchive& archive : change.removedArchives)
+        QMessageBox::warning(this, Messages::ErrorCaption(),
+                             Messages::BackupArchiveNotResealed(archive.path, archive.reason, archive.removed));
+    ui->StatusBar1->showMessage(Messages::PasswordChanged(change.resealedArchives));
+}
