@@ -1,10 +1,10 @@
-#include "Unit1.h"
-#include "application.h"
-#include "error_report.h"
-#include "messages.h"
-#include "process_hardening.h"
-#include "program_folders.h"
-#include "termination_signals.h"
+#include "app/program_folders.h"
+#include "app/termination_signals.h"
+#include "core/process_hardening.h"
+#include "ui/Unit1.h"
+#include "ui/application.h"
+#include "ui/error_report.h"
+#include "ui/messages.h"
 
 #include <QFile>
 #include <QStandardPaths>

@@ -1,7 +1,7 @@
-#include "program_folders.h"
+#include "app/program_folders.h"
 
-#include "files.h"
-#include "settings.h"
+#include "core/files.h"
+#include "core/settings.h"
 
 #include <cerrno>
 #include <stdexcept>

@@ -1,6 +1,6 @@
-#include "termination_signals.h"
+#include "app/termination_signals.h"
 
-#include "close_for_termination.h"
+#include "ui/close_for_termination.h"
 
 #include <QApplication>
 #include <QSocketNotifier>

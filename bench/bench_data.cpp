@@ -1,9 +1,9 @@
 #include "bench_data.h"
 
-#include "legacy_form.h"
-#include "protected_form.h"
+#include "core/legacy_form.h"
+#include "core/protected_form.h"
+#include "core/text_layout.h"
 #include "store_generator.h"
-#include "text_layout.h"
 
 #include <cerrno>
 #include <cstdlib>

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "database_file.h"
-#include "header_lines.h"
-#include "legacy_form.h"
-#include "md5.h"
-#include "settings.h"
-#include "store.h"
+#include "core/database_file.h"
+#include "core/header_lines.h"
+#include "core/legacy_form.h"
+#include "core/md5.h"
+#include "core/settings.h"
+#include "core/store.h"
 #include "temp_dir.h"
 
 #include <benchmark/benchmark.h>

@@ -2,10 +2,10 @@
 // and the exit work do them. The file is in the page cache after the first read.
 #include "bench_data.h"
 
-#include "backup.h"
-#include "header_lines.h"
-#include "protected_form.h"
-#include "save.h"
+#include "core/backup.h"
+#include "core/header_lines.h"
+#include "core/protected_form.h"
+#include "core/save.h"
 
 #include <sys/stat.h>
 

@@ -2,11 +2,11 @@
 // first match with its card, as the user waits for them; and what such a keystroke costs the interface
 // thread, which must stay free for typing while the worker scans.
 #include "bench_data.h"
-#include "find_bar.h"
 #include "offscreen_program.h"
-#include "section_finder.h"
-#include "section_tree_model.h"
-#include "section_tree_view.h"
+#include "ui/find_bar.h"
+#include "ui/section_finder.h"
+#include "ui/section_tree_model.h"
+#include "ui/section_tree_view.h"
 
 #include <QAction>
 #include <QApplication>

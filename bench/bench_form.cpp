@@ -2,8 +2,8 @@
 // grid. Each step includes the events it posts (layout, painting), which the user waits for too.
 #include "bench_data.h"
 #include "offscreen_program.h"
-#include "section_tree_view.h"
 #include "store_generator.h"
+#include "ui/section_tree_view.h"
 
 #include <QAbstractItemModel>
 #include <QApplication>

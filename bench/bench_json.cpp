@@ -1,7 +1,7 @@
 // The command-line tool's JSON form: import reads a store from its text, export writes the text.
 #include "bench_data.h"
 
-#include "store_json.h"
+#include "cli/store_json.h"
 
 #include <map>
 

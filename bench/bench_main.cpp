@@ -2,7 +2,7 @@
 // benchmark once on a small store, so the test suite keeps it compiling and working;
 // `--sections=N,M,...` replaces the section counts, to see how a step grows.
 #include "bench_data.h"
-#include "application.h"
+#include "ui/application.h"
 
 #include <cstdlib>
 #include <cstring>

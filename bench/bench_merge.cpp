@@ -4,7 +4,7 @@
 // The benchmark registers itself at both section counts: the runner's plan (quick runs, --sections)
 // is handed only to the benchmarks its main registers.
 #include "bench_data.h"
-#include "merge.h"
+#include "core/merge.h"
 #include "store_generator.h"
 
 #include <algorithm>

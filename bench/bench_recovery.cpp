@@ -2,8 +2,8 @@
 // the copy of the store handed to the worker, against the whole write on one thread.
 #include "bench_data.h"
 
-#include "recovery.h"
-#include "recovery_writer.h"
+#include "core/recovery.h"
+#include "ui/recovery_writer.h"
 
 #include <QCoreApplication>
 

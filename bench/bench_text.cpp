@@ -2,7 +2,7 @@
 // and what saving does before writing.
 #include "bench_data.h"
 
-#include "text_layout.h"
+#include "core/text_layout.h"
 
 namespace {
 void OpenPath(benchmark::State& state)

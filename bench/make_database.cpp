@@ -1,10 +1,10 @@
 // tarnwick-bench-database DIR SECTIONS PASSWORD: a program directory for measuring the real program.
 // Writes DIR/base.twk holding a generated store of SECTIONS sections, saved by the exit work with
 // PASSWORD, and DIR/nastr.tkv naming it; prints the size of the file's plain text in bytes.
-#include "database_file.h"
-#include "header_lines.h"
-#include "legacy_form.h"
-#include "save.h"
+#include "core/database_file.h"
+#include "core/header_lines.h"
+#include "core/legacy_form.h"
+#include "core/save.h"
 #include "store_generator.h"
 
 #include <cstdlib>

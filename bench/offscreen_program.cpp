@@ -1,7 +1,7 @@
 #include "offscreen_program.h"
 
-#include "section_tree_model.h"
-#include "section_tree_view.h"
+#include "ui/section_tree_model.h"
+#include "ui/section_tree_view.h"
 
 #include <QApplication>
 #include <QLineEdit>

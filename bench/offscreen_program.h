@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Unit1.h"
 #include "bench_data.h"
+#include "ui/Unit1.h"
 
 #include <memory>
 

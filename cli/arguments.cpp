@@ -1,6 +1,6 @@
-#include "arguments.h"
+#include "cli/arguments.h"
 
-#include "cli_error.h"
+#include "cli/cli_error.h"
 
 #include <vector>
 

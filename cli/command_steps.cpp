@@ -1,6 +1,6 @@
-#include "command_steps.h"
+#include "cli/command_steps.h"
 
-#include "cli_error.h"
+#include "cli/cli_error.h"
 
 #include <cerrno>
 #include <cstdio>

@@ -1,16 +1,16 @@
-#include "commands.h"
+#include "cli/commands.h"
 
-#include "change_password.h"
-#include "cli_error.h"
-#include "command_steps.h"
-#include "files.h"
-#include "legacy_form.h"
-#include "open_database.h"
-#include "password.h"
-#include "protected_form.h"
-#include "secret_line.h"
-#include "store_json.h"
-#include "terminal_safe.h"
+#include "cli/cli_error.h"
+#include "cli/command_steps.h"
+#include "cli/open_database.h"
+#include "cli/password.h"
+#include "cli/secret_line.h"
+#include "cli/store_json.h"
+#include "cli/terminal_safe.h"
+#include "core/change_password.h"
+#include "core/files.h"
+#include "core/legacy_form.h"
+#include "core/protected_form.h"
 
 #include <iostream>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "database_key.h"
+#include "core/database_key.h"
 
 #include <string>
 

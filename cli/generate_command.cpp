@@ -1,8 +1,8 @@
-#include "generate_command.h"
+#include "cli/generate_command.h"
 
-#include "cli_error.h"
-#include "password_generator.h"
-#include "secret_line.h"
+#include "cli/cli_error.h"
+#include "cli/secret_line.h"
+#include "core/password_generator.h"
 
 #include <charconv>
 #include <cstdio>

@@ -1,10 +1,10 @@
-#include "arguments.h"
-#include "cli_error.h"
-#include "commands.h"
-#include "generate_command.h"
-#include "merge_command.h"
-#include "process_hardening.h"
-#include "terminal_safe.h"
+#include "cli/arguments.h"
+#include "cli/cli_error.h"
+#include "cli/commands.h"
+#include "cli/generate_command.h"
+#include "cli/merge_command.h"
+#include "cli/terminal_safe.h"
+#include "core/process_hardening.h"
 
 #include <exception>
 #include <iostream>

@@ -1,15 +1,15 @@
-#include "merge_command.h"
+#include "cli/merge_command.h"
 
-#include "cli_error.h"
-#include "command_steps.h"
-#include "conflict_date.h"
-#include "files.h"
-#include "merge.h"
-#include "merge_base.h"
-#include "open_database.h"
-#include "secret_line.h"
-#include "store_tree.h"
-#include "store_with_password.h"
+#include "cli/cli_error.h"
+#include "cli/command_steps.h"
+#include "cli/open_database.h"
+#include "cli/secret_line.h"
+#include "core/conflict_date.h"
+#include "core/files.h"
+#include "core/merge.h"
+#include "core/merge_base.h"
+#include "core/store_tree.h"
+#include "core/store_with_password.h"
 
 #include <cerrno>
 #include <cstdio>

@@ -1,9 +1,9 @@
-#include "open_database.h"
+#include "cli/open_database.h"
 
-#include "cli_error.h"
-#include "files.h"
-#include "password.h"
-#include "text_layout.h"
+#include "cli/cli_error.h"
+#include "cli/password.h"
+#include "core/files.h"
+#include "core/text_layout.h"
 
 namespace {
 [[noreturn]] void ThrowNoDatabaseFile(const std::string& dbPath)

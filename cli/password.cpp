@@ -1,8 +1,8 @@
-#include "password.h"
+#include "cli/password.h"
 
-#include "cli_error.h"
-#include "secret_line.h"
-#include "terminal_echo.h"
+#include "cli/cli_error.h"
+#include "cli/secret_line.h"
+#include "cli/terminal_echo.h"
 
 #include <openssl/crypto.h>
 #include <string_view>

@@ -1,7 +1,7 @@
-#include "store_json.h"
+#include "cli/store_json.h"
 
-#include "huge_pages.h"
-#include "store_json_form.h"
+#include "cli/store_json_form.h"
+#include "core/huge_pages.h"
 
 #include <nlohmann/json.hpp>
 

@@ -1,4 +1,4 @@
-#include "store_json_form.h"
+#include "cli/store_json_form.h"
 
 namespace {
 constexpr JsonFormKey kTopKeys[] = {{"sections", JsonSlot::Sections}};

@@ -1,4 +1,4 @@
-#include "store_json.h"
+#include "cli/store_json.h"
 
 #include <nlohmann/json.hpp>
 

@@ -1,4 +1,4 @@
-#include "terminal_echo.h"
+#include "cli/terminal_echo.h"
 
 #include <array>
 #include <csignal>

@@ -1,4 +1,4 @@
-#include "terminal_safe.h"
+#include "cli/terminal_safe.h"
 
 #include <cstdint>
 

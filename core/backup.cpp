@@ -1,9 +1,9 @@
-#include "backup.h"
+#include "core/backup.h"
 
-#include "file_identity.h"
-#include "file_names.h"
-#include "files.h"
-#include "prepared_backup.h"
+#include "core/file_identity.h"
+#include "core/file_names.h"
+#include "core/files.h"
+#include "core/prepared_backup.h"
 
 #include <cstdio>
 #include <functional>

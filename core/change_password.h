@@ -1,7 +1,7 @@
 #pragma once
 
-#include "save.h"
-#include "session.h"
+#include "core/save.h"
+#include "core/session.h"
 
 #include <string>
 #include <string_view>

@@ -1,7 +1,7 @@
-#include "conflict_date.h"
+#include "core/conflict_date.h"
 
-#include "file_names.h"
-#include "files.h"
+#include "core/file_names.h"
+#include "core/files.h"
 
 #include <cerrno>
 #include <ctime>

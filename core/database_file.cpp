@@ -1,10 +1,10 @@
-#include "database_file.h"
+#include "core/database_file.h"
 
-#include "files.h"
-#include "header_lines.h"
-#include "legacy_form.h"
-#include "protected_database.h"
-#include "protected_form.h"
+#include "core/files.h"
+#include "core/header_lines.h"
+#include "core/legacy_form.h"
+#include "core/protected_database.h"
+#include "core/protected_form.h"
 
 #include <openssl/crypto.h>
 

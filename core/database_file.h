@@ -1,8 +1,8 @@
 #pragma once
 
-#include "database_key.h"
-#include "plain_body.h"
-#include "text_layout.h"
+#include "core/database_key.h"
+#include "core/plain_body.h"
+#include "core/text_layout.h"
 
 #include <string>
 #include <string_view>

@@ -1,4 +1,4 @@
-#include "database_key.h"
+#include "core/database_key.h"
 
 #include <sodium.h>
 

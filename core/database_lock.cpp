@@ -1,7 +1,7 @@
-#include "database_lock.h"
+#include "core/database_lock.h"
 
-#include "file_names.h"
-#include "files.h"
+#include "core/file_names.h"
+#include "core/files.h"
 
 #include <cerrno>
 #include <fcntl.h>

@@ -1,4 +1,4 @@
-#include "file_error.h"
+#include "core/file_error.h"
 
 namespace {
 std::string EnglishSentence(const FileError::Parts& parts)

@@ -1,4 +1,4 @@
-#include "file_names.h"
+#include "core/file_names.h"
 
 namespace {
 // A name of up to 255 bytes plus a prefix or suffix could not be created, and the database could then

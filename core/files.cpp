@@ -1,6 +1,6 @@
-#include "files.h"
+#include "core/files.h"
 
-#include "huge_pages.h"
+#include "core/huge_pages.h"
 
 #include <algorithm>
 #include <cerrno>

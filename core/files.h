@@ -1,7 +1,7 @@
 #pragma once
 
-#include "file_descriptor.h"
-#include "file_error.h"
+#include "core/file_descriptor.h"
+#include "core/file_error.h"
 
 #include <cstddef>
 #include <limits>

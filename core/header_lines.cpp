@@ -1,6 +1,6 @@
-#include "header_lines.h"
+#include "core/header_lines.h"
 
-#include "md5.h"
+#include "core/md5.h"
 
 #include <algorithm>
 #include <chrono>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "plain_body.h"
-#include "text_layout.h"
+#include "core/plain_body.h"
+#include "core/text_layout.h"
 
 #include <string>
 #include <string_view>

@@ -1,7 +1,7 @@
-#include "legacy_form.h"
+#include "core/legacy_form.h"
 
-#include "header_lines.h"
-#include "md5.h"
+#include "core/header_lines.h"
+#include "core/md5.h"
 
 #include <algorithm>
 #include <bit>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "database_key.h"
-#include "plain_body.h"
+#include "core/database_key.h"
+#include "core/plain_body.h"
 
 #include <cstddef>
 #include <string>

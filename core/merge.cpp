@@ -1,8 +1,8 @@
-#include "merge.h"
+#include "core/merge.h"
 
-#include "merge_order.h"
-#include "section_content_merge.h"
-#include "section_keys.h"
+#include "core/merge_order.h"
+#include "core/section_content_merge.h"
+#include "core/section_keys.h"
 
 #include <optional>
 #include <utility>

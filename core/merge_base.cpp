@@ -1,11 +1,11 @@
-#include "merge_base.h"
+#include "core/merge_base.h"
 
-#include "database_file.h"
-#include "file_names.h"
-#include "merge.h"
-#include "plain_body.h"
-#include "text_layout.h"
-#include "zip_entry_reader.h"
+#include "core/database_file.h"
+#include "core/file_names.h"
+#include "core/merge.h"
+#include "core/plain_body.h"
+#include "core/text_layout.h"
+#include "core/zip_entry_reader.h"
 
 #include <algorithm>
 #include <filesystem>

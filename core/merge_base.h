@@ -1,8 +1,8 @@
 #pragma once
 
-#include "database_key.h"
-#include "settings.h"
-#include "store.h"
+#include "core/database_key.h"
+#include "core/settings.h"
+#include "core/store.h"
 
 #include <optional>
 #include <string>

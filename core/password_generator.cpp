@@ -1,4 +1,4 @@
-#include "password_generator.h"
+#include "core/password_generator.h"
 
 #include <sodium.h>
 

@@ -1,4 +1,4 @@
-#include "plain_body.h"
+#include "core/plain_body.h"
 
 #include <openssl/crypto.h>
 

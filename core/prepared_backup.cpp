@@ -1,8 +1,8 @@
-#include "prepared_backup.h"
+#include "core/prepared_backup.h"
 
-#include "backup.h"
-#include "file_names.h"
-#include "files.h"
+#include "core/backup.h"
+#include "core/file_names.h"
+#include "core/files.h"
 
 #include <cstdio>
 #include <exception>

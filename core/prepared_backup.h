@@ -1,7 +1,7 @@
 #pragma once
 
-#include "file_identity.h"
-#include "settings.h"
+#include "core/file_identity.h"
+#include "core/settings.h"
 
 #include <atomic>
 #include <string>

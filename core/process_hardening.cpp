@@ -1,4 +1,4 @@
-#include "process_hardening.h"
+#include "core/process_hardening.h"
 
 #include <sys/resource.h>
 

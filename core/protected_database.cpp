@@ -1,7 +1,7 @@
-#include "protected_database.h"
+#include "core/protected_database.h"
 
-#include "header_lines.h"
-#include "protected_form.h"
+#include "core/header_lines.h"
+#include "core/protected_form.h"
 
 bool ReadProtectedDatabase(std::string_view file, const ProtectedKey& key, PlainBody& body)
 {

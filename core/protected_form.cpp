@@ -1,4 +1,4 @@
-#include "protected_form.h"
+#include "core/protected_form.h"
 
 #include <sodium.h>
 

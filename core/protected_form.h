@@ -4,7 +4,7 @@
 // same plain text the legacy form enciphers. The layout is described in docs/protected-format.md.
 // Nothing here touches a file; every function that needs libsodium initialises it once.
 
-#include "database_key.h"
+#include "core/database_key.h"
 
 #include <array>
 #include <cstddef>

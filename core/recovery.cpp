@@ -1,10 +1,10 @@
-#include "recovery.h"
+#include "core/recovery.h"
 
-#include "database_file.h"
-#include "file_identity.h"
-#include "file_names.h"
-#include "header_lines.h"
-#include "files.h"
+#include "core/database_file.h"
+#include "core/file_identity.h"
+#include "core/file_names.h"
+#include "core/files.h"
+#include "core/header_lines.h"
 
 #include <cstdio>
 

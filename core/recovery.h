@@ -1,9 +1,9 @@
 #pragma once
 
-#include "database_key.h"
-#include "plain_body.h"
-#include "settings.h"
-#include "store.h"
+#include "core/database_key.h"
+#include "core/plain_body.h"
+#include "core/settings.h"
+#include "core/store.h"
 
 #include <ctime>
 #include <optional>

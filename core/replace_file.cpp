@@ -1,6 +1,6 @@
-#include "files.h"
+#include "core/files.h"
 
-#include "file_names.h"
+#include "core/file_names.h"
 
 #include <algorithm>
 #include <cerrno>

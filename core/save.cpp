@@ -1,7 +1,7 @@
-#include "save.h"
+#include "core/save.h"
 
-#include "backup.h"
-#include "header_lines.h"
+#include "core/backup.h"
+#include "core/header_lines.h"
 
 #include <array>
 #include <cstring>

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "database_file.h"
-#include "file_identity.h"
-#include "prepared_backup.h"
-#include "settings.h"
-#include "store.h"
+#include "core/database_file.h"
+#include "core/file_identity.h"
+#include "core/prepared_backup.h"
+#include "core/settings.h"
+#include "core/store.h"
 
 #include <functional>
 #include <memory>

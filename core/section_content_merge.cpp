@@ -1,6 +1,6 @@
-#include "section_content_merge.h"
+#include "core/section_content_merge.h"
 
-#include "text_layout.h"
+#include "core/text_layout.h"
 
 #include <algorithm>
 #include <tuple>

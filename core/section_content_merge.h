@@ -1,7 +1,7 @@
 #pragma once
 
-#include "merge.h"
-#include "merge_order.h"
+#include "core/merge.h"
+#include "core/merge_order.h"
 
 #include <array>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "section_keys.h"
+#include "core/section_keys.h"
 
 #include <functional>
 #include <string_view>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "store.h"
-#include "store_tree.h"
+#include "core/store.h"
+#include "core/store_tree.h"
 
 #include <cstdint>
 #include <vector>

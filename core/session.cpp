@@ -1,10 +1,10 @@
-#include "session.h"
+#include "core/session.h"
 
-#include "files.h"
-#include "legacy_form.h"
-#include "protected_form.h"
-#include "recovery.h"
-#include "text_layout.h"
+#include "core/files.h"
+#include "core/legacy_form.h"
+#include "core/protected_form.h"
+#include "core/recovery.h"
+#include "core/text_layout.h"
 
 #include <memory>
 

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "database_file.h"
-#include "database_lock.h"
-#include "save.h"
-#include "settings.h"
-#include "store.h"
+#include "core/database_file.h"
+#include "core/database_lock.h"
+#include "core/save.h"
+#include "core/settings.h"
+#include "core/store.h"
 
 #include <ctime>
 #include <exception>

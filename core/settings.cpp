@@ -1,8 +1,8 @@
-#include "settings.h"
+#include "core/settings.h"
 
-#include "files.h"
-#include "numbers.h"
-#include "text_layout.h"
+#include "core/files.h"
+#include "core/numbers.h"
+#include "core/text_layout.h"
 
 SettingsError::SettingsError(std::string path, int lineNumber, std::string_view lineText)
     : std::runtime_error(QuotedLine(lineText) + " is an invalid integer"), path_(std::move(path)),

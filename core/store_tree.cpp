@@ -1,6 +1,6 @@
-#include "store_tree.h"
+#include "core/store_tree.h"
 
-#include "tree_shape.h"
+#include "core/tree_shape.h"
 
 namespace {
 std::size_t At(std::int32_t position)

@@ -1,7 +1,7 @@
-#include "store_with_password.h"
+#include "core/store_with_password.h"
 
-#include "plain_body.h"
-#include "text_layout.h"
+#include "core/plain_body.h"
+#include "core/text_layout.h"
 
 OpenResult ReadStoreWithPassword(std::string_view password, const std::string& path, tkarts& karts)
 {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "database_file.h"
-#include "store.h"
+#include "core/database_file.h"
+#include "core/store.h"
 
 #include <string>
 #include <string_view>

@@ -1,7 +1,7 @@
-#include "text_layout.h"
+#include "core/text_layout.h"
 
-#include "huge_pages.h"
-#include "numbers.h"
+#include "core/huge_pages.h"
+#include "core/numbers.h"
 
 #include <algorithm>
 #include <charconv>

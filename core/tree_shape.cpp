@@ -1,4 +1,4 @@
-#include "tree_shape.h"
+#include "core/tree_shape.h"
 
 #include <unordered_map>
 

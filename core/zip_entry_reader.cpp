@@ -1,4 +1,4 @@
-#include "zip_entry_reader.h"
+#include "core/zip_entry_reader.h"
 
 #include <memory>
 #include <stdexcept>

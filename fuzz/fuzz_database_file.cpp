@@ -1,11 +1,11 @@
 // Arbitrary bytes as a database file opened with a fixed password: in memory and through the file reader.
-#include "database_file.h"
-#include "header_lines.h"
-#include "legacy_form.h"
-#include "md5.h"
+#include "core/database_file.h"
+#include "core/header_lines.h"
+#include "core/legacy_form.h"
+#include "core/md5.h"
+#include "core/protected_form.h"
 #include "database_reading.h"
 #include "fuzz_support.h"
-#include "protected_form.h"
 
 namespace {
 // The password of the reference database "basic", so those files pass the header check as seeds.

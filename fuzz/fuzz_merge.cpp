@@ -2,9 +2,9 @@
 // far as it goes (a damaged body gives the sections before the damage, a damaged store included), then
 // merged: the result is sound, the same every time, and the merge of a copy with itself or with an
 // unchanged side gives that copy back.
+#include "core/merge.h"
+#include "core/text_layout.h"
 #include "fuzz_support.h"
-#include "merge.h"
-#include "text_layout.h"
 
 #include <array>
 #include <string_view>

@@ -1,11 +1,11 @@
 // Arbitrary bytes as a protected database file opened with a fixed password, through the file reader.
-#include "database_file.h"
-#include "header_lines.h"
-#include "legacy_form.h"
-#include "md5.h"
+#include "core/database_file.h"
+#include "core/header_lines.h"
+#include "core/legacy_form.h"
+#include "core/md5.h"
+#include "core/protected_database.h"
+#include "core/protected_form.h"
 #include "fuzz_support.h"
-#include "protected_database.h"
-#include "protected_form.h"
 
 namespace {
 // The corpus files are sealed with this password and the cheapest limits a reader accepts.

@@ -1,6 +1,6 @@
 // Arbitrary bytes as the settings file.
+#include "core/settings.h"
 #include "fuzz_support.h"
-#include "settings.h"
 
 #include <algorithm>
 #include <string>

@@ -1,7 +1,7 @@
 // Arbitrary bytes as the command-line tool's JSON form of a store.
+#include "cli/store_json.h"
+#include "core/text_layout.h"
 #include "fuzz_support.h"
-#include "store_json.h"
-#include "text_layout.h"
 
 #include <nlohmann/json.hpp>
 

@@ -1,7 +1,7 @@
 // Arbitrary bytes as a deciphered body: split into lines, then read as a store, from the lines and
 // straight from the text.
+#include "core/text_layout.h"
 #include "fuzz_support.h"
-#include "text_layout.h"
 
 #include <array>
 #include <string>

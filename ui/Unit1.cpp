@@ -1,16 +1,16 @@
-#include "Unit1.h"
+#include "ui/Unit1.h"
 
-#include "Unit2.h"
-#include "edit_actions.h"
-#include "error_report.h"
-#include "file_form_panel.h"
-#include "find_bar.h"
-#include "messages.h"
-#include "recovery_writer.h"
-#include "session_questions.h"
-#include "tool_buttons.h"
+#include "ui/Unit2.h"
+#include "ui/edit_actions.h"
+#include "ui/error_report.h"
+#include "ui/file_form_panel.h"
+#include "ui/find_bar.h"
+#include "ui/messages.h"
+#include "ui/recovery_writer.h"
+#include "ui/session_questions.h"
+#include "ui/tool_buttons.h"
+#include "ui/window_placement.h"
 #include "ui_Unit1.h"
-#include "window_placement.h"
 
 #include <QCloseEvent>
 #include <QFile>

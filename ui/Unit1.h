@@ -1,7 +1,7 @@
 #pragma once
 
-#include "session.h"
-#include "settings.h"
+#include "core/session.h"
+#include "core/settings.h"
 
 #include <QMainWindow>
 #include <memory>

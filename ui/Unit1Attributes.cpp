@@ -1,11 +1,11 @@
 // The attributes dialog opened from the card grid's attribute column.
-#include "Unit1.h"
+#include "ui/Unit1.h"
 
-#include "Unit3.h"
-#include "card_cell_look.h"
-#include "card_columns.h"
-#include "card_grid.h"
-#include "card_model.h"
+#include "ui/Unit3.h"
+#include "ui/card_cell_look.h"
+#include "ui/card_columns.h"
+#include "ui/card_grid.h"
+#include "ui/card_model.h"
 #include "ui_Unit1.h"
 
 void TForm1::StringGrid1Click()

@@ -1,11 +1,11 @@
 // Card grid panel: the selected section's fields, view and edit modes, copying a value.
-#include "Unit1.h"
+#include "ui/Unit1.h"
 
-#include "card_columns.h"
-#include "card_grid.h"
-#include "card_model.h"
-#include "card_password_filler.h"
-#include "messages.h"
+#include "ui/card_columns.h"
+#include "ui/card_grid.h"
+#include "ui/card_model.h"
+#include "ui/card_password_filler.h"
+#include "ui/messages.h"
 #include "ui_Unit1.h"
 
 #include <QMessageBox>

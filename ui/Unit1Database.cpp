@@ -1,12 +1,12 @@
-#include "Unit1.h"
+#include "ui/Unit1.h"
 
-#include "change_password.h"
-#include "error_report.h"
-#include "file_form_panel.h"
-#include "messages.h"
-#include "password_change_dialog.h"
-#include "recovery_writer.h"
-#include "session_questions.h"
+#include "core/change_password.h"
+#include "ui/error_report.h"
+#include "ui/file_form_panel.h"
+#include "ui/messages.h"
+#include "ui/password_change_dialog.h"
+#include "ui/recovery_writer.h"
+#include "ui/session_questions.h"
 #include "ui_Unit1.h"
 
 #include <QAction>

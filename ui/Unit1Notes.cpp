@@ -1,7 +1,7 @@
 // Notes page: the selected section's free notes.
-#include "Unit1.h"
+#include "ui/Unit1.h"
 
-#include "notes_memo.h"
+#include "ui/notes_memo.h"
 #include "ui_Unit1.h"
 
 void TForm1::ConnectNotesPanel()

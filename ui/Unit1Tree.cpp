@@ -1,9 +1,9 @@
 // Section tree panel: the tree of sections and its tool bar commands.
-#include "Unit1.h"
+#include "ui/Unit1.h"
 
-#include "messages.h"
-#include "section_tree_model.h"
-#include "section_tree_view.h"
+#include "ui/messages.h"
+#include "ui/section_tree_model.h"
+#include "ui/section_tree_view.h"
 #include "ui_Unit1.h"
 
 #include <QMessageBox>

@@ -1,10 +1,10 @@
-#include "Unit2.h"
+#include "ui/Unit2.h"
 
-#include "asterisk_echo_style.h"
-#include "error_report.h"
-#include "messages.h"
+#include "ui/asterisk_echo_style.h"
+#include "ui/error_report.h"
+#include "ui/messages.h"
+#include "ui/window_placement.h"
 #include "ui_Unit2.h"
-#include "window_placement.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>

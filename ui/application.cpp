@@ -1,7 +1,7 @@
-#include "application.h"
+#include "ui/application.h"
 
-#include "error_report.h"
-#include "messages.h"
+#include "ui/error_report.h"
+#include "ui/messages.h"
 
 #include <QLibraryInfo>
 #include <exception>

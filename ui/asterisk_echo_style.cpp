@@ -1,4 +1,4 @@
-#include "asterisk_echo_style.h"
+#include "ui/asterisk_echo_style.h"
 
 int AsteriskEchoStyle::styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
                                  QStyleHintReturn* returnData) const

@@ -1,7 +1,7 @@
-#include "card_cell_look.h"
+#include "ui/card_cell_look.h"
 
-#include "card_columns.h"
-#include "store.h"
+#include "core/store.h"
+#include "ui/card_columns.h"
 
 QString AttrCellText(std::uint8_t attr)
 {

@@ -1,6 +1,6 @@
-#include "card_cell_painter.h"
+#include "ui/card_cell_painter.h"
 
-#include "card_cell_look.h"
+#include "ui/card_cell_look.h"
 
 #include <QApplication>
 #include <QPainter>

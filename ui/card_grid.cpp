@@ -1,12 +1,12 @@
-#include "card_grid.h"
+#include "ui/card_grid.h"
 
-#include "card_cell_painter.h"
-#include "card_columns.h"
-#include "card_model.h"
-#include "eliding_header_style.h"
-#include "readable_selection.h"
-#include "secret_clipboard.h"
-#include "secret_editor_guard.h"
+#include "ui/card_cell_painter.h"
+#include "ui/card_columns.h"
+#include "ui/card_model.h"
+#include "ui/eliding_header_style.h"
+#include "ui/readable_selection.h"
+#include "ui/secret_clipboard.h"
+#include "ui/secret_editor_guard.h"
 
 #include <QApplication>
 #include <QFocusEvent>

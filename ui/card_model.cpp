@@ -1,7 +1,7 @@
-#include "card_model.h"
+#include "ui/card_model.h"
 
-#include "card_cell_look.h"
-#include "card_columns.h"
+#include "ui/card_cell_look.h"
+#include "ui/card_columns.h"
 
 #include <algorithm>
 

@@ -1,10 +1,10 @@
-#include "card_password_filler.h"
+#include "ui/card_password_filler.h"
 
-#include "card_columns.h"
-#include "card_grid.h"
-#include "card_model.h"
-#include "password_recipe_dialog.h"
-#include "tool_buttons.h"
+#include "ui/card_columns.h"
+#include "ui/card_grid.h"
+#include "ui/card_model.h"
+#include "ui/password_recipe_dialog.h"
+#include "ui/tool_buttons.h"
 
 #include <QShortcut>
 #include <QToolBar>

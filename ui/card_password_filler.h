@@ -1,6 +1,6 @@
 #pragma once
 
-#include "password_generator.h"
+#include "core/password_generator.h"
 
 #include <QObject>
 #include <functional>

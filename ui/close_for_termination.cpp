@@ -1,4 +1,4 @@
-#include "close_for_termination.h"
+#include "ui/close_for_termination.h"
 
 #include <QApplication>
 #include <QPointer>

@@ -1,4 +1,4 @@
-#include "eliding_header_style.h"
+#include "ui/eliding_header_style.h"
 
 #include <QStyleOptionHeader>
 

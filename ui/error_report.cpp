@@ -1,6 +1,6 @@
-#include "error_report.h"
+#include "ui/error_report.h"
 
-#include "messages.h"
+#include "ui/messages.h"
 
 #include <QMessageBox>
 #include <exception>

@@ -1,4 +1,4 @@
-#include "file_form_panel.h"
+#include "ui/file_form_panel.h"
 
 #include <QLabel>
 

@@ -1,8 +1,8 @@
-#include "find_bar.h"
+#include "ui/find_bar.h"
 
-#include "messages.h"
-#include "section_tree_model.h"
-#include "section_tree_view.h"
+#include "ui/messages.h"
+#include "ui/section_tree_model.h"
+#include "ui/section_tree_view.h"
 #include "ui_find_bar.h"
 
 #include <QAbstractItemView>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "section_finder.h"
+#include "ui/section_finder.h"
 
 #include <QFutureWatcher>
 #include <QWidget>

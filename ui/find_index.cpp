@@ -1,4 +1,4 @@
-#include "find_index.h"
+#include "ui/find_index.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
-#include "messages.h"
+#include "ui/messages.h"
 
-#include "file_error.h"
-#include "settings.h"
+#include "core/file_error.h"
+#include "core/settings.h"
 
 #include <QFile>
 #include <array>

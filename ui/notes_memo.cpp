@@ -1,4 +1,4 @@
-#include "notes_memo.h"
+#include "ui/notes_memo.h"
 
 #include <QKeyEvent>
 #include <QTextDocument>

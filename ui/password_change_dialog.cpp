@@ -1,9 +1,9 @@
-#include "password_change_dialog.h"
+#include "ui/password_change_dialog.h"
 
-#include "asterisk_echo_style.h"
-#include "change_password.h"
-#include "error_report.h"
-#include "messages.h"
+#include "core/change_password.h"
+#include "ui/asterisk_echo_style.h"
+#include "ui/error_report.h"
+#include "ui/messages.h"
 
 #include <QDialogButtonBox>
 #include <QLineEdit>

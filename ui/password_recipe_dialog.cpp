@@ -1,6 +1,6 @@
-#include "password_recipe_dialog.h"
+#include "ui/password_recipe_dialog.h"
 
-#include "messages.h"
+#include "ui/messages.h"
 #include "ui_password_recipe_dialog.h"
 
 #include <QPushButton>

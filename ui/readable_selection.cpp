@@ -1,4 +1,4 @@
-#include "readable_selection.h"
+#include "ui/readable_selection.h"
 
 #include <algorithm>
 #include <cmath>

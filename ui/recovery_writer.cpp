@@ -1,7 +1,7 @@
-#include "recovery_writer.h"
+#include "ui/recovery_writer.h"
 
-#include "messages.h"
-#include "recovery.h"
+#include "core/recovery.h"
+#include "ui/messages.h"
 
 #include <QGuiApplication>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "secret_clipboard.h"
+#include "ui/secret_clipboard.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

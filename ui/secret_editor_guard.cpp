@@ -1,6 +1,6 @@
-#include "secret_editor_guard.h"
+#include "ui/secret_editor_guard.h"
 
-#include "secret_clipboard.h"
+#include "ui/secret_clipboard.h"
 
 #include <QGuiApplication>
 #include <QMimeData>

@@ -1,6 +1,6 @@
-#include "section_finder.h"
+#include "ui/section_finder.h"
 
-#include "section_tree_model.h"
+#include "ui/section_tree_model.h"
 
 #include <QtConcurrent/QtConcurrentRun>
 #include <atomic>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "find_index.h"
+#include "ui/find_index.h"
 
 #include <QFuture>
 #include <QString>

@@ -1,6 +1,6 @@
-#include "section_tree_model.h"
+#include "ui/section_tree_model.h"
 
-#include "tree_shape.h"
+#include "core/tree_shape.h"
 
 #include <QStringDecoder>
 #include <algorithm>

@@ -1,8 +1,8 @@
-#include "section_tree_view.h"
+#include "ui/section_tree_view.h"
 
-#include "readable_selection.h"
-#include "section_tree_model.h"
-#include "tool_tip_text.h"
+#include "ui/readable_selection.h"
+#include "ui/section_tree_model.h"
+#include "ui/tool_tip_text.h"
 
 #include <QApplication>
 #include <QHelpEvent>

@@ -1,7 +1,7 @@
-#include "session_questions.h"
+#include "ui/session_questions.h"
 
-#include "files.h"
-#include "messages.h"
+#include "core/files.h"
+#include "ui/messages.h"
 
 #include <QDateTime>
 #include <QMessageBox>

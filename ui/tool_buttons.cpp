@@ -1,4 +1,4 @@
-#include "tool_buttons.h"
+#include "ui/tool_buttons.h"
 
 #include <QApplication>
 #include <QIcon>

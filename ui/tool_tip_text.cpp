@@ -1,4 +1,4 @@
-#include "tool_tip_text.h"
+#include "ui/tool_tip_text.h"
 
 #include <QStringList>
 

@@ -1,6 +1,6 @@
-#include "program_folders.h"
+#include "app/program_folders.h"
 
-#include "files.h"
+#include "core/files.h"
 #include "support.h"
 
 #include <gtest/gtest.h>

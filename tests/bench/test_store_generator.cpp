@@ -1,6 +1,6 @@
 #include "store_generator.h"
 
-#include "text_layout.h"
+#include "core/text_layout.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "backup.h"
+#include "core/backup.h"
 
-#include "file_identity.h"
-#include "file_names.h"
-#include "prepared_backup.h"
+#include "core/file_identity.h"
+#include "core/file_names.h"
+#include "core/prepared_backup.h"
 #include "support.h"
 #include "zip_check.h"
 

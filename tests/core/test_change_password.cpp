@@ -1,13 +1,13 @@
-#include "change_password.h"
+#include "core/change_password.h"
 
-#include "backup.h"
-#include "file_names.h"
-#include "files.h"
-#include "legacy_form.h"
-#include "protected_form.h"
-#include "recovery.h"
+#include "core/backup.h"
+#include "core/file_names.h"
+#include "core/files.h"
+#include "core/legacy_form.h"
+#include "core/protected_form.h"
+#include "core/recovery.h"
+#include "core/zip_entry_reader.h"
 #include "support.h"
-#include "zip_entry_reader.h"
 
 #include <gtest/gtest.h>
 

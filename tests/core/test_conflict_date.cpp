@@ -1,4 +1,4 @@
-#include "conflict_date.h"
+#include "core/conflict_date.h"
 
 #include "support.h"
 

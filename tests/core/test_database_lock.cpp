@@ -1,6 +1,6 @@
-#include "database_lock.h"
+#include "core/database_lock.h"
 
-#include "file_names.h"
+#include "core/file_names.h"
 #include "support.h"
 
 #include <gtest/gtest.h>

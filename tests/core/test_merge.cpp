@@ -1,4 +1,4 @@
-#include "merge.h"
+#include "core/merge.h"
 #include "merge_stores.h"
 
 #include <gtest/gtest.h>

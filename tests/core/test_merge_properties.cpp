@@ -1,6 +1,6 @@
 // Properties of the merge over many small random stores with repeated names: the three identities,
 // no change lost, a sound result, the same result every time.
-#include "merge.h"
+#include "core/merge.h"
 #include "merge_stores.h"
 
 #include <gtest/gtest.h>

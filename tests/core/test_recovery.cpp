@@ -1,8 +1,8 @@
-#include "recovery.h"
+#include "core/recovery.h"
 
-#include "file_names.h"
-#include "legacy_form.h"
-#include "save.h"
+#include "core/file_names.h"
+#include "core/legacy_form.h"
+#include "core/save.h"
 #include "support.h"
 
 #include <gtest/gtest.h>

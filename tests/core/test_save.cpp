@@ -1,8 +1,8 @@
-#include "save.h"
+#include "core/save.h"
 
-#include "legacy_form.h"
-#include "backup.h"
-#include "file_names.h"
+#include "core/backup.h"
+#include "core/file_names.h"
+#include "core/legacy_form.h"
 #include "database_reading.h"
 #include "support.h"
 #include "zip_check.h"

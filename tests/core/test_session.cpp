@@ -1,10 +1,10 @@
-#include "session.h"
+#include "core/session.h"
 
-#include "file_names.h"
-#include "files.h"
-#include "header_lines.h"
-#include "legacy_form.h"
-#include "recovery.h"
+#include "core/file_names.h"
+#include "core/files.h"
+#include "core/header_lines.h"
+#include "core/legacy_form.h"
+#include "core/recovery.h"
 #include "support.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
-#include "settings.h"
+#include "core/settings.h"
 
-#include "backup.h"
+#include "core/backup.h"
 #include "support.h"
 #include "zip_check.h"
 

@@ -1,5 +1,5 @@
+#include "core/store_tree.h"
 #include "merge_stores.h"
-#include "store_tree.h"
 
 #include <gtest/gtest.h>
 

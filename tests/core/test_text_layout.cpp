@@ -1,4 +1,4 @@
-#include "text_layout.h"
+#include "core/text_layout.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
 // Hostile and damaged files: each is refused with a message that says what is wrong, and no file
 // changes. Databases go through the real command-line tool (check and import), settings through the core.
-#include "database_file.h"
-#include "header_lines.h"
-#include "legacy_form.h"
-#include "md5.h"
+#include "core/database_file.h"
+#include "core/header_lines.h"
+#include "core/legacy_form.h"
+#include "core/md5.h"
+#include "core/settings.h"
 #include "directory_snapshot.h"
-#include "settings.h"
 #include "support.h"
 
 #include <gtest/gtest.h>

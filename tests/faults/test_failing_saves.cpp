@@ -1,12 +1,12 @@
 // Saves that fail at each step of the save sequence, made to fail by the system itself (a file size
 // limit, a path over the system's length limit, a directory where a file must go), so they fail the
 // same way for root. Each must report the system's reason and leave the previous file byte for byte.
-#include "backup.h"
-#include "legacy_form.h"
+#include "core/backup.h"
+#include "core/files.h"
+#include "core/legacy_form.h"
+#include "core/save.h"
 #include "database_reading.h"
 #include "directory_snapshot.h"
-#include "files.h"
-#include "save.h"
 #include "support.h"
 #include "zip_check.h"
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "database_file.h"
-#include "header_lines.h"
-#include "legacy_form.h"
-#include "md5.h"
+#include "core/database_file.h"
+#include "core/header_lines.h"
+#include "core/legacy_form.h"
+#include "core/md5.h"
 
 #include <string>
 #include <string_view>

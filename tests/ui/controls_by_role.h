@@ -1,8 +1,8 @@
 #pragma once
 
-#include "card_grid.h"
-#include "notes_memo.h"
-#include "section_tree_view.h"
+#include "ui/card_grid.h"
+#include "ui/notes_memo.h"
+#include "ui/section_tree_view.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Unit1.h"
-#include "application.h"
-#include "error_report.h"
+#include "ui/Unit1.h"
+#include "ui/application.h"
+#include "ui/error_report.h"
 
 #include <QTemporaryDir>
 #include <QTest>

@@ -1,5 +1,5 @@
-#include "secret_clipboard.h"
 #include "test_card_support.h"
+#include "ui/secret_clipboard.h"
 
 #include <QAccessible>
 #include <QClipboard>

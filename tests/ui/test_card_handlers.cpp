@@ -1,5 +1,5 @@
-#include "card_cell_look.h"
 #include "test_card_support.h"
+#include "ui/card_cell_look.h"
 
 using CardAction = std::function<void(FormFixture&, const CardPanel&)>;
 Q_DECLARE_METATYPE(CardAction)

@@ -1,5 +1,5 @@
-#include "card_cell_look.h"
-#include "card_model.h"
+#include "ui/card_cell_look.h"
+#include "ui/card_model.h"
 
 #include <QAbstractItemModelTester>
 #include <QTest>

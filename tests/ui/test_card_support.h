@@ -2,11 +2,11 @@
 
 // Helpers shared by the card, attributes, notes and scenario tests: a sample database and the
 // card panel's widgets, driven with the mouse and keyboard like a user.
-#include "card_grid.h"
 #include "controls_by_role.h"
 #include "form_fixture.h"
-#include "notes_memo.h"
 #include "tree_nodes.h"
+#include "ui/card_grid.h"
+#include "ui/notes_memo.h"
 
 #include <QLabel>
 #include <QMessageBox>

@@ -1,8 +1,8 @@
-#include "database_file.h"
-#include "file_names.h"
-#include "files.h"
+#include "core/database_file.h"
+#include "core/file_names.h"
+#include "core/files.h"
+#include "core/zip_entry_reader.h"
 #include "form_fixture.h"
-#include "zip_entry_reader.h"
 
 #include <QAction>
 #include <QLabel>

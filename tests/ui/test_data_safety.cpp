@@ -1,9 +1,9 @@
-#include "database_lock.h"
-#include "legacy_form.h"
-#include "file_names.h"
-#include "files.h"
+#include "core/database_lock.h"
+#include "core/file_names.h"
+#include "core/files.h"
+#include "core/legacy_form.h"
+#include "core/recovery.h"
 #include "form_fixture.h"
-#include "recovery.h"
 
 #include <QDir>
 #include <QLabel>

@@ -1,5 +1,5 @@
 #include "form_fixture.h"
-#include "section_tree_view.h"
+#include "ui/section_tree_view.h"
 
 #include <QAction>
 #include <QClipboard>

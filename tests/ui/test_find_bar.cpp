@@ -1,8 +1,8 @@
-#include "find_bar.h"
-#include "messages.h"
-#include "section_tree_model.h"
 #include "test_card_support.h"
 #include "test_tree_outline.h"
+#include "ui/find_bar.h"
+#include "ui/messages.h"
+#include "ui/section_tree_model.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -1,6 +1,6 @@
-#include "files.h"
-#include "header_lines.h"
-#include "legacy_form.h"
+#include "core/files.h"
+#include "core/header_lines.h"
+#include "core/legacy_form.h"
 #include "form_fixture.h"
 
 #include <QFileDialog>

@@ -1,7 +1,7 @@
-#include "file_error.h"
+#include "core/file_error.h"
+#include "core/settings.h"
 #include "form_fixture.h"
-#include "messages.h"
-#include "settings.h"
+#include "ui/messages.h"
 
 #include <QRegularExpression>
 #include <cerrno>

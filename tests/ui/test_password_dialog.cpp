@@ -1,8 +1,8 @@
-#include "Unit2.h"
-#include "header_lines.h"
-#include "legacy_form.h"
-#include "files.h"
+#include "core/files.h"
+#include "core/header_lines.h"
+#include "core/legacy_form.h"
 #include "form_fixture.h"
+#include "ui/Unit2.h"
 
 #include <QCheckBox>
 #include <QDir>

@@ -1,8 +1,8 @@
-#include "file_names.h"
-#include "files.h"
+#include "core/file_names.h"
+#include "core/files.h"
+#include "core/recovery.h"
 #include "form_fixture.h"
-#include "recovery.h"
-#include "recovery_writer.h"
+#include "ui/recovery_writer.h"
 
 #include <QSignalSpy>
 #include <QTest>

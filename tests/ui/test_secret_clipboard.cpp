@@ -1,5 +1,5 @@
 #include "form_fixture.h"
-#include "secret_clipboard.h"
+#include "ui/secret_clipboard.h"
 
 #include <QClipboard>
 #include <QMimeData>

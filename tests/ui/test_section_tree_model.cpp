@@ -1,5 +1,5 @@
-#include "section_tree_model.h"
 #include "test_tree_outline.h"
+#include "ui/section_tree_model.h"
 
 #include <QAbstractItemModelTester>
 #include <QTest>

@@ -1,6 +1,6 @@
-#include "close_for_termination.h"
 #include "form_fixture.h"
-#include "section_tree_view.h"
+#include "ui/close_for_termination.h"
+#include "ui/section_tree_view.h"
 
 #include <QToolButton>
 

@@ -2,8 +2,8 @@
 
 // Shared by the section tree tests: stores written in one line, and the tree read back as text.
 #include "form_fixture.h"
-#include "section_tree_view.h"
 #include "tree_nodes.h"
+#include "ui/section_tree_view.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -1,5 +1,5 @@
-#include "section_tree_view.h"
 #include "tree_nodes.h"
+#include "ui/section_tree_view.h"
 
 #include <QApplication>
 #include <QKeyEvent>

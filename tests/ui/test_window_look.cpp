@@ -1,13 +1,13 @@
-#include "Unit2.h"
-#include "asterisk_echo_style.h"
-#include "card_cell_look.h"
-#include "card_columns.h"
 #include "controls_by_role.h"
-#include "eliding_header_style.h"
 #include "form_fixture.h"
-#include "readable_selection.h"
-#include "tool_tip_text.h"
 #include "tree_nodes.h"
+#include "ui/Unit2.h"
+#include "ui/asterisk_echo_style.h"
+#include "ui/card_cell_look.h"
+#include "ui/card_columns.h"
+#include "ui/eliding_header_style.h"
+#include "ui/readable_selection.h"
+#include "ui/tool_tip_text.h"
 
 #include <QAction>
 #include <QHeaderView>
