@@ -1,5 +1,7 @@
 #include "core/store.h"
 
+#include "store_rows.h"
+
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -14,29 +16,6 @@ void PrintTo(const tkart& section, std::ostream* out)
 }
 
 namespace {
-struct Row
-{
-    std::int32_t id;
-    std::int32_t parent;
-    std::string name;
-};
-
-// Every record gets a card and notes of its own, so a test sees whether whole records move.
-tkarts MakeStore(const std::vector<Row>& rows)
-{
-    tkarts karts;
-    for (const auto& row : rows)
-    {
-        tkart& section = karts.emplace_back();
-        section.id = row.id;
-        section.parent = row.parent;
-        section.name = row.name;
-        section.fields = {{row.name + " login", row.name + " value", 1}, {"url", row.name + ".example", 2}};
-        section.notes = row.name + " notes\r\n";
-        section.expanded = row.name.size() % 2;
-    }
-    return karts;
-}
 
 // Deletion exactly as its steps are laid down: one record copied and one scan of the rest per step.
 void ReferenceDeleteSection(tkarts& karts, std::int32_t d)
@@ -67,7 +46,7 @@ TEST(AddSection, OnAnEmptyStoreCreatesSectionOne)
 
 TEST(AddSection, AppendsWithTheGivenParentAndLeavesOthersAlone)
 {
-    tkarts karts = MakeStore({{1, 0, "A"}, {2, 1, "B"}});
+    tkarts karts = StoreFromRows({{1, 0, "A"}, {2, 1, "B"}});
     const tkarts before = karts;
     // A sibling of top-level A passes A's parent 0; a child of B passes B's id.
     EXPECT_EQ(AddSection(karts, karts[0].parent), 3);
@@ -82,9 +61,9 @@ TEST(AddSection, AppendsWithTheGivenParentAndLeavesOthersAlone)
 struct DeleteCase
 {
     const char* label;
-    std::vector<Row> before;
+    std::vector<SectionRow> before;
     std::int32_t id;
-    std::vector<Row> after;
+    std::vector<SectionRow> after;
 };
 
 class DeleteSectionCases : public ::testing::TestWithParam<DeleteCase>
@@ -94,10 +73,10 @@ class DeleteSectionCases : public ::testing::TestWithParam<DeleteCase>
 TEST_P(DeleteSectionCases, LeavesTheExpectedStore)
 {
     const DeleteCase& c = GetParam();
-    tkarts karts = MakeStore(c.before);
+    tkarts karts = StoreFromRows(c.before);
     DeleteSection(karts, c.id);
     // Records keep their own texts and cards; only ids and parents are renumbered.
-    EXPECT_EQ(karts, MakeStore(c.after));
+    EXPECT_EQ(karts, StoreFromRows(c.after));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -137,7 +116,7 @@ TEST(DeleteSection, OfTheOnlySectionLetsTheNextAddStartAtOne)
 
 TEST(DeleteSection, UndoesAddingAChildOfTheLastSection)
 {
-    tkarts karts = MakeStore({{1, 0, "A"}, {2, 1, "B"}, {3, 0, "C"}});
+    tkarts karts = StoreFromRows({{1, 0, "A"}, {2, 1, "B"}, {3, 0, "C"}});
     const tkarts before = karts;
     const int child = AddSection(karts, 3);
     DeleteSection(karts, child);
@@ -236,7 +215,7 @@ class RemoveFieldCases : public ::testing::TestWithParam<RemoveFieldCase>
 TEST_P(RemoveFieldCases, LeavesTheExpectedCard)
 {
     const RemoveFieldCase& c = GetParam();
-    tkarts karts = MakeStore({{1, 0, "A"}});
+    tkarts karts = StoreFromRows({{1, 0, "A"}});
     karts[0].fields = c.before;
     RemoveField(karts, 1, c.k);
     EXPECT_EQ(karts[0].fields, c.after);
@@ -257,7 +236,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ResizeFields, KeepsTheFrontAndAppendsEmptyFields)
 {
-    tkarts karts = MakeStore({{1, 0, "A"}});
+    tkarts karts = StoreFromRows({{1, 0, "A"}});
     karts[0].fields = {kF0, kF1};
     ResizeFields(karts, 1, 4);
     EXPECT_EQ(karts[0].fields, (std::vector<tzapkart>{kF0, kF1, {}, {}}));
@@ -280,11 +259,11 @@ class LineBreaksInSingleLineTexts : public ::testing::TestWithParam<LineBreakCas
 TEST_P(LineBreaksInSingleLineTexts, BecomeSpacesInNamesAndValues)
 {
     const LineBreakCase& c = GetParam();
-    tkarts karts = MakeStore({{1, 0, "A"}});
+    tkarts karts = StoreFromRows({{1, 0, "A"}});
     SetFieldText(karts, 1, 1, c.text, c.text + "!");
     RenameSection(karts, 1, c.text);
     EXPECT_EQ(karts[0].fields[1], (tzapkart{c.stored, c.stored + "!", kF1.attr}));
-    EXPECT_EQ(karts[0].fields[0], MakeStore({{1, 0, "A"}})[0].fields[0]);
+    EXPECT_EQ(karts[0].fields[0], StoreFromRows({{1, 0, "A"}})[0].fields[0]);
     EXPECT_EQ(karts[0].name, c.stored);
 }
 
@@ -296,14 +275,14 @@ INSTANTIATE_TEST_SUITE_P(Store, LineBreaksInSingleLineTexts,
 
 TEST(SetSectionNotes, KeepsLineBreaks)
 {
-    tkarts karts = MakeStore({{1, 0, "A"}});
+    tkarts karts = StoreFromRows({{1, 0, "A"}});
     SetSectionNotes(karts, 1, "one\r\ntwo\nthree\r");
     EXPECT_EQ(karts[0].notes, "one\r\ntwo\nthree\r");
 }
 
 TEST(SetSectionExpanded, StoresOneOrZero)
 {
-    tkarts karts = MakeStore({{1, 0, "A"}, {2, 0, "BB"}});
+    tkarts karts = StoreFromRows({{1, 0, "A"}, {2, 0, "BB"}});
     SetSectionExpanded(karts, 1, true);
     SetSectionExpanded(karts, 2, false);
     EXPECT_EQ(karts[0].expanded, 1);
@@ -312,7 +291,7 @@ TEST(SetSectionExpanded, StoresOneOrZero)
 
 TEST(SetFieldAttr, IsTheOnlyOperationThatChangesAnAttribute)
 {
-    tkarts karts = MakeStore({{1, 0, "A"}, {2, 0, "B"}});
+    tkarts karts = StoreFromRows({{1, 0, "A"}, {2, 0, "B"}});
     karts[1].fields = {{"a", "b", 255}, kF0, kF1};
     AddSection(karts, 2);
     RenameSection(karts, 2, "renamed");
@@ -330,7 +309,7 @@ TEST(SetFieldAttr, IsTheOnlyOperationThatChangesAnAttribute)
 
 TEST(IsSectionId, AcceptsExactlyThePositionsOfTheStore)
 {
-    const tkarts karts = MakeStore({{1, 0, "A"}, {2, 0, "B"}});
+    const tkarts karts = StoreFromRows({{1, 0, "A"}, {2, 0, "B"}});
     for (const auto& [id, expected] :
          std::vector<std::pair<std::int32_t, bool>>{{-1, false}, {0, false}, {1, true}, {2, true}, {3, false}})
         EXPECT_EQ(IsSectionId(karts, id), expected) << id;
@@ -338,7 +317,7 @@ TEST(IsSectionId, AcceptsExactlyThePositionsOfTheStore)
 
 TEST(SectionById, FindsTheSectionAtPositionIdMinusOne)
 {
-    const tkarts karts = MakeStore({{1, 0, "A"}, {2, 1, "B"}, {3, 0, "C"}});
+    const tkarts karts = StoreFromRows({{1, 0, "A"}, {2, 1, "B"}, {3, 0, "C"}});
     for (const std::int32_t id : {1, 2, 3})
     {
         const tkart& found = SectionById(karts, id);

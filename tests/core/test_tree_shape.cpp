@@ -1,5 +1,7 @@
 #include "core/tree_shape.h"
 
+#include "store_rows.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -19,25 +21,6 @@ void PrintTo(const TreeShape::Node& node, std::ostream* out)
 }
 
 namespace {
-struct Row
-{
-    std::int32_t id;
-    std::int32_t parent;
-    std::uint8_t expanded = 0;
-};
-
-tkarts MakeStore(const std::vector<Row>& rows)
-{
-    tkarts karts;
-    for (const Row& row : rows)
-    {
-        tkart& section = karts.emplace_back();
-        section.id = row.id;
-        section.parent = row.parent;
-        section.expanded = row.expanded;
-    }
-    return karts;
-}
 
 // The placement exactly as the tree view does it: build real nodes and, for every section, walk
 // them top to bottom looking for the first whose data equals the parent.
@@ -101,7 +84,7 @@ std::vector<TreeShape::Node> ReferenceShape(const tkarts& karts)
 struct ShapeCase
 {
     const char* what;
-    std::vector<Row> store;
+    std::vector<SectionRow> store;
     std::vector<TreeShape::Node> nodes;
 };
 
@@ -116,7 +99,7 @@ class TreeShapeCases : public ::testing::TestWithParam<ShapeCase>
 
 TEST_P(TreeShapeCases, PlacesEverySectionByTheRule)
 {
-    const tkarts karts = MakeStore(GetParam().store);
+    const tkarts karts = StoreFromRows(GetParam().store);
     EXPECT_EQ(ComputeTreeShape(karts).nodes, GetParam().nodes);
     EXPECT_EQ(ComputeTreeShape(karts).nodes, ReferenceShape(karts));
 }
@@ -128,7 +111,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ShapeCase{"empty store", {}, {}},
         ShapeCase{"A..E: two branches, expanded where flagged and not on leaves",
-                  {{1, 0, 1}, {2, 1, 1}, {3, 0, 1}, {4, 3, 0}, {5, 4, 1}},
+                  {{1, 0, "", 1}, {2, 1, "", 1}, {3, 0, "", 1}, {4, 3, "", 0}, {5, 4, "", 1}},
                   {{0, kTop, true}, {1, 0, false}, {2, kTop, true}, {3, 2, false}, {4, 3, false}}},
         ShapeCase{"the first section is top-level whatever its parent", {{1, 7}, {2, 1}}, {{0, kTop}, {1, 0}}},
         ShapeCase{"a section naming itself, and its children, get no node",
@@ -146,10 +129,10 @@ INSTANTIATE_TEST_SUITE_P(
                   {{0, 0}, {0, 0}, {2, 0}},
                   {{0, kTop}, {1, kTop}, {2, kTop}}},
         ShapeCase{"expanded comes from the section the data names",
-                  {{2, 0, 0}, {1, 0, 1}, {3, 2, 1}},
+                  {{2, 0, "", 0}, {1, 0, "", 1}, {3, 2, "", 1}},
                   {{0, kTop, true}, {1, kTop, false}, {2, 0, false}}},
         ShapeCase{"data naming no section leaves the node collapsed",
-                  {{5, 0, 1}, {6, 5, 1}},
+                  {{5, 0, "", 1}, {6, 5, "", 1}},
                   {{0, kTop, false}, {1, 0, false}}}));
 
 // Random stores from a tiny pool of ids and parents, so that repeats, self parents, later parents

@@ -35,14 +35,14 @@ private slots:
         QTest::addColumn<QString>("outline");
         QTest::addColumn<QList<int>>("idsInTreeOrder");
 
-        const tkarts family = MakeSections({{1, 0, "A"}, {2, 1, "B"}, {3, 0, "C"}});
+        const tkarts family = StoreFromRows({{1, 0, "A"}, {2, 1, "B"}, {3, 0, "C"}});
         QTest::newRow("empty store") << tkarts{} << QList<int>{0, 1} << "N1(N2)" << QList<int>{1, 2};
         QTest::newRow("under a child, then at the top level")
             << family << QList<int>{2, 0} << "A(B(N4)) C N5" << QList<int>{1, 2, 4, 3, 5};
         QTest::newRow("twice under the same node keeps their order")
             << family << QList<int>{1, 1} << "A(B N4 N5) C" << QList<int>{1, 2, 4, 5, 3};
         QTest::newRow("repeated ids: under the first node whose data it is")
-            << MakeSections({{1, 0, "A"}, {2, 0, "B"}, {2, 1, "C"}, {3, 2, "D"}}) << QList<int>{2} << "A(C(D N5)) B"
+            << StoreFromRows({{1, 0, "A"}, {2, 0, "B"}, {2, 1, "C"}, {3, 2, "D"}}) << QList<int>{2} << "A(C(D N5)) B"
             << QList<int>{1, 2, 3, 5, 2};
     }
 
@@ -78,9 +78,9 @@ private slots:
         QTest::addColumn<bool>("stored");
 
         QTest::newRow("a section: a line break becomes a space")
-            << MakeSections({{1, 0, "A"}, {2, 0, "B"}}) << QStringLiteral("Новое имя") << true;
+            << StoreFromRows({{1, 0, "A"}, {2, 0, "B"}}) << QStringLiteral("Новое имя") << true;
         QTest::newRow("data naming no section: nothing changes")
-            << MakeSections({{1, 0, "A"}, {9, 0, "B"}}) << QStringLiteral("B") << false;
+            << StoreFromRows({{1, 0, "A"}, {9, 0, "B"}}) << QStringLiteral("B") << false;
     }
 
     void aLabelEditIsStoredOnlyForASection()
@@ -141,7 +141,7 @@ private slots:
     // The store can lose sections before the tree is shown again; their nodes must not read past it.
     void aNodeWhoseSectionIsGoneShowsNothing()
     {
-        tkarts store = MakeSections({{1, 0, "A"}, {2, 1, "B"}, {3, 0, "C"}});
+        tkarts store = StoreFromRows({{1, 0, "A"}, {2, 1, "B"}, {3, 0, "C"}});
         SectionTreeModel model;
         model.ShowStore(store);
         store.pop_back();

@@ -30,9 +30,9 @@ void SelectNamed(FormFixture& fixture, const QString& name)
         TreeOf(fixture)->setCurrentIndex(NodeNamed(TreeOf(fixture), name));
 }
 
-const tkarts kFamily = MakeSections({{1, 0, "A", 1}, {2, 1, "B"}, {3, 1, "C"}, {4, 0, "D"}});
+const tkarts kFamily = StoreFromRows({{1, 0, "A", 1}, {2, 1, "B"}, {3, 1, "C"}, {4, 0, "D"}});
 // A damaged store: the second node's data names no section.
-const tkarts kNoSuchId = MakeSections({{1, 0, "A"}, {9, 0, "Z"}});
+const tkarts kNoSuchId = StoreFromRows({{1, 0, "A"}, {9, 0, "Z"}});
 } // namespace
 
 class TreeCommandsTest : public QObject
@@ -76,7 +76,7 @@ private slots:
             << "ToolButton2"
             << "A:1+(B:2 C:3 Новый:5) D:4" << 1 << "10000";
         QTest::newRow("subsection under a collapsed node opens it and records that")
-            << MakeSections({{1, 0, "A"}, {2, 1, "B"}}) << "A"
+            << StoreFromRows({{1, 0, "A"}, {2, 1, "B"}}) << "A"
             << "ToolButton2"
             << "A:1+(B:2 Новый:3)" << 1 << "100";
         QTest::newRow("subsection under a leaf opens it and records that")
@@ -151,7 +151,7 @@ private slots:
     void deletingTheOnlySectionEmptiesTheTreeAndTheNextAddIsOneAgain()
     {
         FormFixture fixture;
-        StartOn(fixture, MakeSections({{1, 0, "Only"}}));
+        StartOn(fixture, StoreFromRows({{1, 0, "Only"}}));
         SelectNamed(fixture, QStringLiteral("Only"));
         QVERIFY(ClickAnswering(ButtonOf(fixture, "ToolButton8"), QMessageBox::Yes));
         QCOMPARE(TreeOf(fixture)->model()->rowCount(), 0);
@@ -167,7 +167,7 @@ private slots:
     void expandAndCollapseAreStoredWithoutMarkingModified()
     {
         FormFixture fixture;
-        StartOn(fixture, MakeSections({{1, 0, "A"}, {2, 1, "B", 1}, {3, 2, "C"}, {4, 0, "D"}}));
+        StartOn(fixture, StoreFromRows({{1, 0, "A"}, {2, 1, "B", 1}, {3, 2, "C"}, {4, 0, "D"}}));
         SectionTreeView* tree = TreeOf(fixture);
         QCOMPARE(TreeOutline(tree), QStringLiteral("A:1(B:2+(C:3)) D:4"));
         tree->setFocus();
@@ -186,7 +186,7 @@ private slots:
 
     void expandingANodeWhoseIdNamesNoSectionTouchesNothing()
     {
-        const tkarts store = MakeSections({{1, 0, "A"}, {9, 0, "Z"}, {3, 9, "Y"}});
+        const tkarts store = StoreFromRows({{1, 0, "A"}, {9, 0, "Z"}, {3, 9, "Y"}});
         FormFixture fixture;
         StartOn(fixture, store);
         SectionTreeView* tree = TreeOf(fixture);

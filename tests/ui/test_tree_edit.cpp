@@ -5,7 +5,7 @@
 #include <QLineEdit>
 
 namespace {
-const tkarts kTwoSections = MakeSections({{1, 0, "Почта", 1}, {2, 1, "Банк"}});
+const tkarts kTwoSections = StoreFromRows({{1, 0, "Почта", 1}, {2, 1, "Банк"}});
 
 // Opens the label editor of the named node the way a user does: select it and press F2.
 QLineEdit* OpenLabelEditor(FormFixture& fixture, const QString& name)

@@ -3,7 +3,7 @@
 #include <QFile>
 
 namespace {
-const tkarts kCollapsed = MakeSections({{1, 0, "A"}, {2, 1, "B"}, {3, 0, "C"}});
+const tkarts kCollapsed = StoreFromRows({{1, 0, "A"}, {2, 1, "B"}, {3, 0, "C"}});
 
 QByteArray FileBytes(const std::string& path)
 {

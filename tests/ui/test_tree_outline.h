@@ -2,6 +2,7 @@
 
 // Shared by the section tree tests: stores written in one line, and the tree read back as text.
 #include "form_fixture.h"
+#include "store_rows.h"
 #include "tree_nodes.h"
 #include "ui/section_tree_view.h"
 
@@ -11,31 +12,6 @@
 #include <QTimer>
 #include <QToolButton>
 #include <initializer_list>
-
-struct SectionRow
-{
-    std::int32_t id;
-    std::int32_t parent;
-    const char* name;
-    std::uint8_t expanded = 0;
-};
-
-// Every section gets a card and notes of its own, so a test sees whether whole records survive.
-inline tkarts MakeSections(std::initializer_list<SectionRow> rows)
-{
-    tkarts karts;
-    for (const SectionRow& row : rows)
-    {
-        tkart& section = karts.emplace_back();
-        section.id = row.id;
-        section.parent = row.parent;
-        section.name = row.name;
-        section.fields = {{"login", std::string(row.name) + "-login", 1}};
-        section.notes = std::string(row.name) + " notes\r\n";
-        section.expanded = row.expanded;
-    }
-    return karts;
-}
 
 // Top to bottom: "name:data", "+" when expanded, children in parentheses, e.g. "A:1+(B:2) C:3".
 // The children of `parent` (invalid: the top level) outlined, separated by spaces.

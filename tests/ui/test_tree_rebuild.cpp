@@ -50,20 +50,20 @@ private slots:
         QTest::addColumn<QString>("outline");
 
         QTest::newRow("expanded where flagged, never a leaf, also inside a collapsed node")
-            << MakeSections({{1, 0, "A", 0}, {2, 1, "B", 1}, {3, 0, "C", 1}, {4, 3, "D", 1}, {5, 4, "E", 1}})
+            << StoreFromRows({{1, 0, "A", 0}, {2, 1, "B", 1}, {3, 0, "C", 1}, {4, 3, "D", 1}, {5, 4, "E", 1}})
             << "A:1(B:2) C:3+(D:4+(E:5))";
         QTest::newRow("the first section is top-level whatever its parent")
-            << MakeSections({{1, 3, "X", 1}, {2, 1, "Y"}}) << "X:1+(Y:2)";
+            << StoreFromRows({{1, 3, "X", 1}, {2, 1, "Y"}}) << "X:1+(Y:2)";
         QTest::newRow("a section naming itself has no node, nor have its children")
-            << MakeSections({{1, 0, "A"}, {2, 2, "B"}, {3, 2, "C"}, {4, 1, "D"}}) << "A:1(D:4)";
+            << StoreFromRows({{1, 0, "A"}, {2, 2, "B"}, {3, 2, "C"}, {4, 1, "D"}}) << "A:1(D:4)";
         QTest::newRow("a parent that comes later gives no node")
-            << MakeSections({{1, 0, "A"}, {2, 3, "B"}, {3, 1, "C"}}) << "A:1(C:3)";
+            << StoreFromRows({{1, 0, "A"}, {2, 3, "B"}, {3, 1, "C"}}) << "A:1(C:3)";
         QTest::newRow("a missing or negative parent gives no node")
-            << MakeSections({{1, 0, "A"}, {2, 9, "B"}, {3, -4, "C"}}) << "A:1";
+            << StoreFromRows({{1, 0, "A"}, {2, 9, "B"}, {3, -4, "C"}}) << "A:1";
         QTest::newRow("a repeated id under an earlier node is found first; expanded follows data")
-            << MakeSections({{1, 0, "A", 1}, {2, 0, "B", 1}, {2, 1, "C", 0}, {3, 2, "D", 0}}) << "A:1+(C:2+(D:3)) B:2";
+            << StoreFromRows({{1, 0, "A", 1}, {2, 0, "B", 1}, {2, 1, "C", 0}, {3, 2, "D", 0}}) << "A:1+(C:2+(D:3)) B:2";
         QTest::newRow("ids naming no section leave their nodes collapsed")
-            << MakeSections({{0, 0, "Z", 1}, {7, 0, "W", 1}, {3, 7, "V", 1}}) << "Z:0 W:7(V:3)";
+            << StoreFromRows({{0, 0, "Z", 1}, {7, 0, "W", 1}, {3, 7, "V", 1}}) << "Z:0 W:7(V:3)";
     }
 
     // Whatever the store holds, the rebuild shows it by the placement rule, selects nothing,
@@ -90,14 +90,14 @@ private slots:
     void deletingFromTheWorkedStoreRenumbersTheTree()
     {
         FormFixture fixture;
-        fixture.WriteDatabase(MakeSections({{1, 0, "A", 1}, {2, 1, "B"}, {3, 0, "C", 1}, {4, 3, "D", 1}, {5, 4, "E"}}));
+        fixture.WriteDatabase(StoreFromRows({{1, 0, "A", 1}, {2, 1, "B"}, {3, 0, "C", 1}, {4, 3, "D", 1}, {5, 4, "E"}}));
         fixture.Start();
         SectionTreeView* tree = TreeOf(fixture);
         QCOMPARE(TreeOutline(tree), QStringLiteral("A:1+(B:2) C:3+(D:4+(E:5))"));
 
         DeleteNode(fixture, NodeNamed(tree, QStringLiteral("B")));
 
-        const tkarts expected = MakeSections({{1, 0, "A", 1}, {2, 0, "C", 1}, {3, 2, "D", 1}, {4, 3, "E"}});
+        const tkarts expected = StoreFromRows({{1, 0, "A", 1}, {2, 0, "C", 1}, {3, 2, "D", 1}, {4, 3, "E"}});
         QCOMPARE(fixture.session().karts, expected);
         QCOMPARE(TreeOutline(tree), QStringLiteral("A:1 C:2+(D:3+(E:4))"));
         QVERIFY(SelectedNodes(tree).isEmpty());
