@@ -32,11 +32,13 @@ test: build
 	cd "$(BUILD)" && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j$(JOBS) --timeout 600
 
 # Every benchmark at 10 000 and 100 000 sections (the figures also in $(BUILD)/bench.json), the summary
-# against the performance targets, then the peak memory of the real program with a large database open.
+# against the performance targets, then the peak memory of the real program with a large database open and
+# how long it keeps working after its window answers.
 bench: build
 	QT_QPA_PLATFORM=offscreen $(BUILD)/bench/tarnwick-bench --benchmark_out=$(BUILD)/bench.json --benchmark_out_format=json
 	bench/summarize.py $(BUILD)/bench.json
 	bench/peak_memory.py --program $(BUILD)/app/tarnwick --maker $(BUILD)/bench/tarnwick-bench-database
+	bench/start_to_idle.py --program $(BUILD)/app/tarnwick --maker $(BUILD)/bench/tarnwick-bench-database
 
 format:
 	git ls-files '*.cpp' '*.h' | xargs clang-format -i
