@@ -33,12 +33,13 @@ test: build
 
 # Every benchmark at 10 000 and 100 000 sections (the figures also in $(BUILD)/bench.json), the summary
 # against the performance targets, then the peak memory of the real program with a large database open and
-# how long it keeps working after its window answers.
+# how long it keeps working after its window answers, and the peak memory of an import.
 bench: build
 	QT_QPA_PLATFORM=offscreen $(BUILD)/bench/tarnwick-bench --benchmark_out=$(BUILD)/bench.json --benchmark_out_format=json
 	bench/summarize.py $(BUILD)/bench.json
 	bench/peak_memory.py --program $(BUILD)/app/tarnwick --maker $(BUILD)/bench/tarnwick-bench-database
 	bench/start_to_idle.py --program $(BUILD)/app/tarnwick --maker $(BUILD)/bench/tarnwick-bench-database
+	bench/import_peak_memory.py --cli $(BUILD)/cli/tarnwick-cli --maker $(BUILD)/bench/tarnwick-bench-database
 
 format:
 	git ls-files '*.cpp' '*.h' | xargs clang-format -i
