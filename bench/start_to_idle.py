@@ -6,7 +6,6 @@ clock starts once the password is sent. "Answers" is when the main window appear
 the tree built before it shows); "idle" is when the whole process, every thread counted, has used under
 5 % of one core over a quarter of a second. A session that only reads should have nothing left to do.
 """
-import argparse
 import os
 import shutil
 import signal
@@ -16,7 +15,7 @@ import tempfile
 import time
 
 sys.dont_write_bytecode = True  # nothing written beside the benchmarks
-from peak_memory import PASSWORD, WAIT, start_xvfb, wait_for_window  # noqa: E402
+from real_program import PASSWORD, WAIT, private_display, program_arguments, type_password, wait_for_window  # noqa: E402
 
 TARGET_SECONDS = 0.5
 WINDOW_SECONDS = 0.25
@@ -48,10 +47,7 @@ def measure(env, program, maker, sections):
         shutil.copy2(program, copy)
         subprocess.run([maker, folder, str(sections), PASSWORD], check=True, capture_output=True)
         process = subprocess.Popen([copy], env=env, cwd="/")
-        dialog = wait_for_window(env, "^Введите пароль$")
-        subprocess.run(["xdotool", "windowfocus", "--sync", dialog], env=env, check=True)
-        subprocess.run(["xdotool", "type", "--delay", "30", PASSWORD], env=env, check=True)
-        subprocess.run(["xdotool", "key", "Return"], env=env, check=True)
+        type_password(env)
         sent = time.monotonic()
         wait_for_window(env, "^Tarnwick$")
         answered = time.monotonic()
@@ -64,19 +60,9 @@ def measure(env, program, maker, sections):
 
 
 def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--program", required=True, help="the built tarnwick")
-    parser.add_argument("--maker", required=True, help="the built tarnwick-bench-database")
-    parser.add_argument("--sections", type=int, default=100_000)
-    args = parser.parse_args()
-
-    xvfb, display = start_xvfb()
-    try:
-        env = dict(os.environ, DISPLAY=display, QT_QPA_PLATFORM="xcb", LC_ALL="C.UTF-8")
+    args = program_arguments(__doc__)
+    with private_display() as env:
         answered, idle = measure(env, args.program, args.maker, args.sections)
-    finally:
-        xvfb.terminate()
-        xvfb.wait(timeout=WAIT)
 
     extra = idle - answered
     verdict = "met" if extra <= TARGET_SECONDS else "missed"
