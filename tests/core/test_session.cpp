@@ -69,6 +69,14 @@ protected:
 
     void WriteDatabase(const tkarts& karts) { SaveDatabase(karts, db, DeriveCipherKey(kPassword)); }
 
+    // Opens `session` on the database with the right password and every question answered Yes.
+    void OpenWithPassword(Session& session, Access access = Access::ReadWrite)
+    {
+        session.SetDatabase(db);
+        ScriptedQuestions script;
+        ASSERT_EQ(session.Open(access, script.For(session)), OpenOutcome::Opened);
+    }
+
     // Leaves a recovery file newer than the database, as a session that died would.
     void LeaveRecoveryFile(const tkarts& karts)
     {
@@ -173,9 +181,7 @@ TEST_F(SessionTest, ClosesWithSettingsThenSaveThenRecoveryFileGone)
 {
     WriteDatabase(OneSection("saved"));
     Session session;
-    session.SetDatabase(db);
-    ScriptedQuestions script;
-    ASSERT_EQ(session.Open(Access::ReadWrite, script.For(session)), OpenOutcome::Opened);
+    ASSERT_NO_FATAL_FAILURE(OpenWithPassword(session));
     // Reading alone prepares no backup archive; the first change does.
     EXPECT_FALSE(PathExists(PreparedArchivePath(db)));
     RenameSection(session.karts, 1, "changed");
@@ -205,9 +211,7 @@ TEST_F(SessionTest, ClosesWithSettingsThenSaveThenRecoveryFileGone)
     EXPECT_FALSE(PathExists(PreparedArchivePath(db)));
 
     Session reopened;
-    reopened.SetDatabase(db);
-    ScriptedQuestions again;
-    ASSERT_EQ(reopened.Open(Access::ReadOnly, again.For(reopened)), OpenOutcome::Opened);
+    ASSERT_NO_FATAL_FAILURE(OpenWithPassword(reopened, Access::ReadOnly));
     EXPECT_EQ(reopened.karts, OneSection("changed"));
 }
 
@@ -215,9 +219,7 @@ TEST_F(SessionTest, AFileReplacedMeanwhileIsKeptWhenTheUserSaysSo)
 {
     WriteDatabase(OneSection("saved"));
     Session session;
-    session.SetDatabase(db);
-    ScriptedQuestions script;
-    ASSERT_EQ(session.Open(Access::ReadWrite, script.For(session)), OpenOutcome::Opened);
+    ASSERT_NO_FATAL_FAILURE(OpenWithPassword(session));
     session.MarkModified();
     WriteDatabase(OneSection("theirs"));
     const std::string theirs = ReadFile(db.dbPath);
@@ -238,14 +240,10 @@ TEST_F(SessionTest, AReadOnlySessionTakesNoLockAndNeverSaves)
     WriteDatabase(OneSection("saved"));
     const std::string file = ReadFile(db.dbPath);
     Session writer;
-    writer.SetDatabase(db);
-    ScriptedQuestions writerScript;
-    ASSERT_EQ(writer.Open(Access::ReadWrite, writerScript.For(writer)), OpenOutcome::Opened);
+    ASSERT_NO_FATAL_FAILURE(OpenWithPassword(writer));
 
     Session reader;
-    reader.SetDatabase(db);
-    ScriptedQuestions script;
-    ASSERT_EQ(reader.Open(Access::ReadOnly, script.For(reader)), OpenOutcome::Opened);
+    ASSERT_NO_FATAL_FAILURE(OpenWithPassword(reader, Access::ReadOnly));
     reader.MarkModified();
     EXPECT_EQ(reader.Close({}).saveFailure, nullptr);
     EXPECT_EQ(ReadFile(db.dbPath), file);
@@ -255,9 +253,7 @@ TEST_F(SessionTest, ANewKeyIsWrittenEvenWithAnUnchangedStore)
 {
     WriteDatabase(OneSection("saved"));
     Session session;
-    session.SetDatabase(db);
-    ScriptedQuestions script;
-    ASSERT_EQ(session.Open(Access::ReadWrite, script.For(session)), OpenOutcome::Opened);
+    ASSERT_NO_FATAL_FAILURE(OpenWithPassword(session));
     EXPECT_EQ(session.Save(nullptr), SaveOutcome::Unchanged);
     session.ChangeKey(DeriveCipherKey("новый"));
     EXPECT_EQ(session.Save(nullptr), SaveOutcome::Written);
