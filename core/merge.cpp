@@ -15,11 +15,6 @@ constexpr std::size_t kBase = 2;
 
 // The texts of the conflict labels come from a file name or a time; a line break there would shift the
 // body's layout, like one in any other name.
-std::string DateText(const MergeOptions& options)
-{
-    return WithoutLineBreaks(options.conflictDate);
-}
-
 // The section's data changed; its expanded bit records a view and does not count.
 bool ChangedFromBase(const tkart& section, const tkart& base)
 {
@@ -186,18 +181,6 @@ tkarts MergeStores(const tkarts* base, const tkarts& ours, const tkarts& theirs,
     return merged;
 }
 } // namespace
-
-std::string ConflictFieldName(const std::string& name, const MergeOptions& options)
-{
-    const std::string date = DateText(options);
-    return name + (date.empty() ? " (конфликт)" : " (конфликт " + date + ")");
-}
-
-std::string ConflictNotesMarker(const MergeOptions& options)
-{
-    const std::string date = DateText(options);
-    return date.empty() ? "--- конфликт ---" : "--- конфликт " + date + " ---";
-}
 
 tkarts Merge(const tkarts& base, const tkarts& ours, const tkarts& theirs, const MergeOptions& options,
              MergeReport* report)

@@ -1,7 +1,8 @@
 #pragma once
 
-#include "core/merge.h"
 #include "core/merge_order.h"
+#include "core/merge_report.h"
+#include "core/store.h"
 
 #include <array>
 #include <cstdint>
