@@ -13,6 +13,8 @@ import argparse
 import json
 import os
 import shutil
+import signal
+import socket
 import subprocess
 import sys
 import tempfile
@@ -62,6 +64,9 @@ def enter_private_network():
             subprocess.run(["ip", "link", "set", "lo", "up"], check=True, capture_output=True, timeout=CLI_WAIT)
         except (OSError, subprocess.CalledProcessError) as error:
             skip(f"cannot bring up loopback in the private network namespace: {error}")
+        interfaces = [name for _, name in socket.if_nameindex()]
+        if interfaces != ["lo"]:
+            sys.exit(f"FAILED: the network namespace is not private, it has {interfaces}")
         return
     if shutil.which("unshare") is None:
         skip("unshare is not installed")
@@ -90,22 +95,25 @@ def import_store(program, folder, database, content):
 
 def wait_for(what, condition, devices):
     """Scans both folders until `condition()` holds; fails after SYNC_WAIT seconds."""
-    deadline = time.monotonic() + SYNC_WAIT
+    started = time.monotonic()
+    deadline = started + SYNC_WAIT
     while True:
         for device in devices:
             device.scan()
         if condition():
+            print(f"{what}: after {time.monotonic() - started:.1f} s")
             return
         expect(time.monotonic() < deadline, f"after {SYNC_WAIT} s: {what}")
         time.sleep(0.5)
 
 
 def wait_for_connection(a, b, connected):
-    deadline = time.monotonic() + SYNC_WAIT
+    state = "connected" if connected else "apart"
+    started = time.monotonic()
     while (a.connected_to(b), b.connected_to(a)) != (connected, connected):
-        expect(time.monotonic() < deadline, f"A and B not {'connected' if connected else 'apart'} "
-                                            f"after {SYNC_WAIT} s:\n{a.log_tail()}\n{b.log_tail()}")
+        expect(time.monotonic() < started + SYNC_WAIT, f"A and B not {state} after {SYNC_WAIT} s")
         time.sleep(0.3)
+    print(f"A and B {state}: after {time.monotonic() - started:.1f} s")
 
 
 def conflict_copies(device):
@@ -163,6 +171,8 @@ def main():
         skip("syncthing is not installed")
     enter_private_network()
 
+    # Ended from outside, the cleanup below still stops both Syncthing process groups.
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit("FAILED: ended by SIGTERM"))
     folder = tempfile.mkdtemp(prefix="tarnwick-e2e-sync-")
     devices = []
     try:
