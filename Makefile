@@ -26,7 +26,19 @@ run: display configure
 	cmake --build "$(BUILD)" -j$(JOBS) --target tarnwick tarnwick-cli
 	mkdir -p -m 700 "$(RUN_PREFIX)"
 	cmake --install "$(BUILD)" --prefix "$(RUN_PREFIX)" > /dev/null
+	@$(MAKE) --no-print-directory cli-link
 	"$(RUN_PREFIX)/bin/tarnwick"
+
+# tarnwick-cli where the shell finds it: a link to the installed copy; a file there that is not our link stays.
+CLI_LINK := $(HOME)/.local/bin/tarnwick-cli
+.PHONY: cli-link
+cli-link:
+	@if { [ -e "$(CLI_LINK)" ] || [ -L "$(CLI_LINK)" ]; } && [ "$$(readlink "$(CLI_LINK)")" != "$(RUN_PREFIX)/bin/tarnwick-cli" ]; then \
+		echo "$(CLI_LINK) is left as it is: it is not a link to $(RUN_PREFIX)/bin/tarnwick-cli"; \
+	else \
+		mkdir -p "$(HOME)/.local/bin" && ln -sfn "$(RUN_PREFIX)/bin/tarnwick-cli" "$(CLI_LINK)" && \
+		echo "tarnwick-cli: $(CLI_LINK) -> $(RUN_PREFIX)/bin/tarnwick-cli"; \
+	fi
 
 test: build
 	cd "$(BUILD)" && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j$(JOBS) --timeout 600

@@ -19,6 +19,9 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QScreen>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
 #include <new>
@@ -32,6 +35,22 @@ constexpr int kRecoveryDelayMilliseconds = 1000;
 // without a choice the database is "my.twk" in `databaseDir`, where the dialog opens.
 std::string ChooseDatabaseFile(QWidget* parent, const std::string& databaseDir)
 {
+    // Qt's own dialog reads and writes its history and last folder in QtProject.conf of the user's config
+    // folder. While ours lives, that file is looked for in a private temporary folder removed afterwards, so
+    // the folders of a password database are remembered nowhere but in the program's own settings.
+    struct UserSettingsInTemporaryFolder
+    {
+        QTemporaryDir folder;
+        UserSettingsInTemporaryFolder()
+        {
+            QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, folder.path());
+        }
+        ~UserSettingsInTemporaryFolder()
+        {
+            QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
+                               QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation));
+        }
+    } dialogSettings;
     QFileDialog dialog(parent, QStringLiteral("Укажите файл базы паролей или напишите новое имя"));
     dialog.setObjectName(QStringLiteral("OpenDialog1"));
     dialog.setOption(QFileDialog::DontUseNativeDialog);
