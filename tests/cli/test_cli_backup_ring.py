@@ -31,7 +31,8 @@ class BackupRingTest(CliTestCase):
                 store = cli_support.basic_store_with(f"version {save}")
                 source = self.write_json("store.json", store)
                 code, out, err = run_cli(["import", db, source], password("basic"))
-                self.assertEqual((code, out, err), (0, "", ""))
+                said = f"imported {len(store['sections'])} sections into {db} (legacy form); previous version in {written}\n"
+                self.assertEqual((code, out, err), (0, said, ""))
                 self.assertEqual(sorted(f for f in os.listdir(self.dir) if f.endswith(".zip")), archives)
                 self.assertEqual(self.archived_file(written), versions[-1])
                 for older in (a for a in archives if a != written):
