@@ -13,8 +13,8 @@ struct CommandShape
 };
 
 constexpr CommandShape kCommands[] = {
-    {"export", Action::Export, 1},   {"import", Action::Import, 2},       {"check", Action::Check, 1},
-    {"protect", Action::Protect, 1}, {"unprotect", Action::Unprotect, 1}, {"passwd", Action::ChangePassword, 1},
+    {"import", Action::Import, 2},       {"check", Action::Check, 1},           {"protect", Action::Protect, 1},
+    {"unprotect", Action::Unprotect, 1}, {"passwd", Action::ChangePassword, 1},
 };
 // merge DB OTHER... with --remove anywhere after the command.
 Arguments ParseMerge(const std::vector<std::string_view>& words)
@@ -40,14 +40,52 @@ Arguments ParseMerge(const std::vector<std::string_view>& words)
     arguments.others.assign(paths.begin() + 1, paths.end());
     return arguments;
 }
+
+// export DB [-o FILE] [--force], the options anywhere after the command.
+Arguments ParseExport(const std::vector<std::string_view>& words)
+{
+    Arguments arguments;
+    arguments.action = Action::Export;
+    std::vector<std::string> paths;
+    bool outputGiven = false;
+    for (std::size_t i = 1; i < words.size(); ++i)
+    {
+        if (words[i] == "--force")
+            arguments.replaceOutput = true;
+        else if (words[i] == "-o")
+        {
+            if (outputGiven || i + 1 == words.size() || words[i + 1].empty())
+                throw UsageError(outputGiven ? "export: -o given twice" : "export: -o needs a FILE");
+            outputGiven = true;
+            arguments.outputPath = std::string(words[++i]);
+        }
+        else if (words[i].starts_with("-"))
+            throw UsageError("export: unknown option \"" + std::string(words[i]) + "\"");
+        else if (words[i].empty())
+            throw UsageError("export: operand " + std::to_string(i) + " is an empty path");
+        else
+            paths.emplace_back(words[i]);
+    }
+    if (paths.size() != 1)
+        throw UsageError("export takes 1 operand, got " + std::to_string(paths.size()));
+    if (arguments.replaceOutput && !outputGiven)
+        throw UsageError("export: --force only goes with -o FILE");
+    arguments.dbPath = paths.front();
+    return arguments;
+}
 } // namespace
 
 std::string_view UsageText()
 {
     return "usage:\n"
-           "  tarnwick-cli export DB            print the store of DB as JSON on standard output\n"
+           "  tarnwick-cli export DB [-o FILE [--force]]\n"
+           "                                    print the store of DB as JSON on standard output (with a\n"
+           "                                    warning when that is a file others may read), or write it to\n"
+           "                                    FILE, created readable by its owner only; an existing FILE is\n"
+           "                                    refused unless --force, which replaces it atomically\n"
            "  tarnwick-cli import DB JSON       write DB from the JSON file, exactly like a save at exit\n"
-           "                                    (backup ring first); creates DB when there is no file\n"
+           "                                    (backup ring first); creates DB when there is no file; a DB\n"
+           "                                    that already holds this store is left alone\n"
            "  tarnwick-cli check DB             open DB, read its body, print \"sections: N, fields: M\"\n"
            "                                    and on a second line \"form: legacy\" or \"form: protected\"\n"
            "  tarnwick-cli protect DB           rewrite DB in the protected form, same password (asked twice\n"
@@ -68,6 +106,9 @@ std::string_view UsageText()
            "                                    the copies once DB is saved\n"
            "  tarnwick-cli --help | -h          this text\n"
            "\n"
+           "import, protect and unprotect print one line saying what they did and where the previous\n"
+           "version went. The backup ring (wb1.zip to wb3.zip beside DB) never takes a second copy of\n"
+           "the file its newest archive already holds, also across separate runs.\n"
            "The password is typed at the prompt when standard input is a terminal, otherwise it is\n"
            "the first line of standard input. It is never taken from the command line.\n"
            "Exit status: 0 success; 1 usage, file or JSON error; 2 wrong password or damaged file;\n"
@@ -94,6 +135,8 @@ Arguments ParseArguments(int argc, const char* const* argv)
     }
     if (words[0] == "merge")
         return ParseMerge(words);
+    if (words[0] == "export")
+        return ParseExport(words);
     for (const CommandShape& command : kCommands)
     {
         if (words[0] != command.name)

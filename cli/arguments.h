@@ -22,6 +22,8 @@ struct Arguments
     Action action = Action::Help;
     std::string dbPath;
     std::string jsonPath;             // import only
+    std::string outputPath;           // export only: -o FILE, empty for standard output
+    bool replaceOutput = false;       // export only: --force
     std::vector<std::string> options; // generate only: its options as given
     std::vector<std::string> others;  // merge only: the copies merged into dbPath
     bool removeMerged = false;        // merge only: --remove

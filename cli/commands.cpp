@@ -2,6 +2,7 @@
 
 #include "cli/cli_error.h"
 #include "cli/command_steps.h"
+#include "cli/export_file.h"
 #include "cli/open_database.h"
 #include "cli/password.h"
 #include "cli/secret_line.h"
@@ -29,8 +30,11 @@ std::string FormName(DatabaseForm form)
 }
 } // namespace
 
-void RunExport(const std::string& dbPath)
+void RunExport(const std::string& dbPath, const std::string& outputPath, bool replace)
 {
+    // Refused before the password is asked; the creation itself refuses again if the file appears meanwhile.
+    if (!outputPath.empty() && !replace && PathExists(outputPath))
+        throw CliError(kExitFailure, outputPath + " already exists; give --force to replace it. Nothing was written");
     Session session;
     OpenForReading(session, dbPath);
     StoreJsonText json = StoreToJson(session.karts);
@@ -39,30 +43,50 @@ void RunExport(const std::string& dbPath)
         std::cerr << "warning: " << TerminalSafe(dbPath)
                   << " holds bytes that are not valid UTF-8; they are exported as U+FFFD\n";
     json.text += '\n';
+    if (!outputPath.empty())
+        return WriteExportFile(outputPath, json.text, replace);
+    WarnIfOutputReadableByOthers();
     WriteToStandardOutput(json.text);
 }
 
-void RunImport(const std::string& dbPath, const std::string& jsonPath)
+namespace {
+// The JSON text is wiped and freed on return, before the database is opened and saved: the store is
+// then held once, not next to its text.
+tkarts ReadStoreFromJsonFile(const std::string& jsonPath)
 {
-    // The JSON is read and checked before the password is asked, so a bad file costs nothing.
     std::string text = ReadWholeFile(jsonPath, "JSON file");
     const WipeOnExit wipe(text);
-    tkarts karts;
     try
     {
-        karts = StoreFromJson(text);
+        return StoreFromJson(text);
     }
     catch (const StoreJsonError& error)
     {
         throw CliError(kExitFailure, jsonPath + ": " + error.what() + "; nothing was written");
     }
+}
+
+std::string SectionCount(std::size_t count)
+{
+    return std::to_string(count) + (count == 1 ? " section" : " sections");
+}
+} // namespace
+
+void RunImport(const std::string& dbPath, const std::string& jsonPath)
+{
+    // The JSON is read and checked before the password is asked, so a bad file costs nothing.
+    tkarts karts = ReadStoreFromJsonFile(jsonPath);
     // An existing file must open and read, so the ring keeps it and a store it already holds is not written.
     Session session;
     std::string password;
     const WipeOnExit wipePassword(password);
     OpenForCommand(session, dbPath, OpenRequest{Access::ReadWrite, true, false}, password);
     session.karts = std::move(karts);
-    SaveUnlessChangedMeanwhile(session, dbPath, "import");
+    const SaveReport saved = SaveUnlessChangedMeanwhile(session, dbPath, "import");
+    const std::string line = saved.written ? "imported " + SectionCount(session.karts.size()) + " into " + dbPath +
+                                                 " (" + FormName(session.key().form()) + " form); " + saved.previous
+                                           : dbPath + " unchanged: it already holds this store";
+    WriteToStandardOutput(TerminalSafe(line) + "\n");
 }
 
 void RunCheck(const std::string& dbPath)
@@ -84,14 +108,13 @@ void RunConvert(const std::string& dbPath, DatabaseForm target)
     const WipeOnExit wipe(password);
     OpenForCommand(session, dbPath, OpenRequest{Access::ReadWrite, false, target == DatabaseForm::Protected}, password);
     if (session.key().form() == target)
-    {
-        std::cerr << TerminalSafe(dbPath) << " is already in the " << FormName(target)
-                  << " form; nothing was written\n";
-        return;
-    }
+        return WriteToStandardOutput(
+            TerminalSafe(dbPath + " is already in the " + FormName(target) + " form; nothing was written") + "\n");
     session.ChangeKey(target == DatabaseForm::Protected ? DatabaseKey(NewProtectedKey(password))
                                                         : DatabaseKey(DeriveCipherKey(password)));
-    SaveUnlessChangedMeanwhile(session, dbPath, "conversion");
+    const SaveReport saved = SaveUnlessChangedMeanwhile(session, dbPath, "conversion");
+    WriteToStandardOutput(TerminalSafe(dbPath + " rewritten in the " + FormName(target) + " form; " + saved.previous) +
+                          "\n");
 }
 
 namespace {

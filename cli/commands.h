@@ -6,7 +6,9 @@
 
 // Each command does its whole job or throws (CliError, std::system_error, ...); nothing is
 // written to standard output before the command has succeeded up to its output.
-void RunExport(const std::string& dbPath);
+// Export writes to standard output, or to a new private file at `outputPath` (replaced only with `replace`).
+void RunExport(const std::string& dbPath, const std::string& outputPath, bool replace);
+// Import, protect and unprotect print one line saying what they did.
 void RunImport(const std::string& dbPath, const std::string& jsonPath);
 void RunCheck(const std::string& dbPath);
 // Rewrites an existing database in `target` form with the same password, the previous file going

@@ -21,7 +21,7 @@ int main(int argc, char** argv)
             std::cout << UsageText();
             break;
         case Action::Export:
-            RunExport(arguments.dbPath);
+            RunExport(arguments.dbPath, arguments.outputPath, arguments.replaceOutput);
             break;
         case Action::Import:
             RunImport(arguments.dbPath, arguments.jsonPath);

@@ -38,12 +38,12 @@ BOTH = {"Mail": ([("login", "bob")], ""), "Bank": ([("pin", "9999")], ""), "Ours
 class MergeTest(CliTestCase):
     def import_store(self, db, sections):
         source = self.write_json("store.json", numbered(sections))
-        self.assertEqual(run_cli(["import", db, source], password("basic")), (0, "", ""))
+        self.assertEqual(run_cli(["import", db, source], password("basic"))[0::2], (0, ""))
         os.remove(source)
 
     def convert(self, db, *commands):
         for command in commands:
-            self.assertEqual(run_cli([command, db], password("basic")), (0, "", ""))
+            self.assertEqual(run_cli([command, db], password("basic"))[0::2], (0, ""))
 
     def diverged(self, ours, theirs, conflict=CONFLICT, protected=False):
         """db.twk and a conflict copy beside it, both changed from BASE; wb1.zip beside db.twk holds BASE.

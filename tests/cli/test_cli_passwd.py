@@ -17,7 +17,7 @@ class ChangePasswordTest(CliTestCase):
             self.assertEqual(run_cli(["protect", db], password("basic"))[0], 0)
         for name in ("v1", "v2"):
             store = self.write_json(name + ".json", basic_store_with(name))
-            self.assertEqual(run_cli(["import", db, store], password("basic"))[:2], (0, ""))
+            self.assertEqual(run_cli(["import", db, store], password("basic"))[0::2], (0, ""))
             os.remove(store)
         return db
 

@@ -32,9 +32,12 @@ class ConversionTest(CliTestCase):
         with zipfile.ZipFile(os.path.join(folder, archive)) as z:
             return z.read("db.twk")
 
-    def convert(self, command, db, secret):
+    def convert(self, command, db, secret, archive="wb1.zip"):
+        """Runs protect or unprotect, which says what it did and which archive holds the previous file."""
         code, out, err = run_cli([command, db], secret)
-        self.assertEqual((code, out, err), (0, "", ""), command)
+        form = "protected" if command == "protect" else "legacy"
+        said = f"{db} rewritten in the {form} form; previous version in {archive}\n"
+        self.assertEqual((code, out, err), (0, said, ""), command)
 
     def check_output(self, db, secret):
         code, out, err = run_cli(["check", db], secret)
@@ -55,7 +58,7 @@ class ConversionTest(CliTestCase):
                 self.assertEqual(self.export(db, password(name)), vector_json(name))
                 self.assertEqual(self.check_output(db, password(name)), counts + "\n" + form_line("protected"))
 
-                self.convert("unprotect", db, password(name))
+                self.convert("unprotect", db, password(name), "wb2.zip")
                 self.assertFalse(read_bytes(db).startswith(MAGIC))
                 self.assertEqual(self.archived(folder, "wb2.zip"), protected)
                 self.assertEqual(self.export(db, password(name)), vector_json(name))
@@ -65,15 +68,13 @@ class ConversionTest(CliTestCase):
         folder, db = self.place("basic")
         before = folder_state(folder)
         code, out, err = run_cli(["unprotect", db], password("basic"))
-        self.assertEqual((code, out), (0, ""))
-        self.assertIn("already in the legacy form; nothing was written", err)
+        self.assertEqual((code, out, err), (0, f"{db} is already in the legacy form; nothing was written\n", ""))
         self.assertEqual(folder_state(folder), before)
 
         self.convert("protect", db, password("basic"))
         before = folder_state(folder)
         code, out, err = run_cli(["protect", db], password("basic"))
-        self.assertEqual((code, out), (0, ""))
-        self.assertIn("already in the protected form; nothing was written", err)
+        self.assertEqual((code, out, err), (0, f"{db} is already in the protected form; nothing was written\n", ""))
         self.assertEqual(folder_state(folder), before)
 
     def test_a_refused_conversion_writes_nothing(self):
@@ -94,7 +95,8 @@ class ConversionTest(CliTestCase):
         self.convert("protect", db, password("basic"))
         store = cli_support.basic_store_with("after import")
         code, out, err = run_cli(["import", db, self.write_json("store.json", store)], password("basic"))
-        self.assertEqual((code, out, err), (0, "", ""))
+        said = f"imported {len(store['sections'])} sections into {db} (protected form); previous version in wb2.zip\n"
+        self.assertEqual((code, out, err), (0, said, ""))
         self.assertTrue(read_bytes(db).startswith(MAGIC))
         self.assertEqual(self.export(db, password("basic")), store)
 

@@ -8,10 +8,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <random>
 #include <set>
 #include <stdexcept>
@@ -267,3 +269,124 @@ TEST(MakeSingleEntryZip, CancelledCompressionThrows)
     EXPECT_THROW(MakeSingleEntryZip("x.twk", std::string(1 << 20, 'a'), 0, &cancelled), std::runtime_error);
 }
 } // namespace
+
+namespace {
+// The archives present, with their bytes: equal snapshots mean the ring was not touched.
+std::map<int, std::string> RingSnapshot(const BackupFixture& f)
+{
+    std::map<int, std::string> ring;
+    for (int n = 1; n <= 3; ++n)
+        if (std::filesystem::exists(f.Slot(n)))
+            ring[n] = ReadFile(f.Slot(n));
+    return ring;
+}
+} // namespace
+
+// After 1 to 4 saves the newest archive sits in each place of the ring, the last slot before the free
+// one included: saving the same file again must leave every archive as it is.
+TEST_F(BackupFixture, FileTheNewestArchiveHoldsIsNotArchivedAgain)
+{
+    for (int versions = 1; versions <= 4; ++versions)
+    {
+        SCOPED_TRACE(std::to_string(versions) + " versions");
+        for (int n = 1; n <= 3; ++n)
+            std::filesystem::remove(Slot(n));
+        for (int version = 1; version <= versions; ++version)
+        {
+            WriteDatabase(version);
+            BackupDatabase(db);
+        }
+        const auto before = RingSnapshot(*this);
+        BackupDatabase(db);
+        BackupDatabase(db);
+        EXPECT_EQ(RingSnapshot(*this), before);
+    }
+}
+
+struct NewestArchiveCase
+{
+    const char* what;
+    std::function<void(BackupFixture&)> change; // after version 1 was archived into wb1
+    bool archived;
+};
+
+TEST_F(BackupFixture, OnlyTheSameNameAndBytesAsTheNewestArchiveSkipTheBackup)
+{
+    const NewestArchiveCase cases[] = {
+        {"only the time changed", [](BackupFixture& f) { SetFileMtime(f.db.dbPath, 1800000000); }, false},
+        {"one byte changed, same size",
+         [](BackupFixture& f) {
+             std::string content = ReadFile(f.db.dbPath);
+             content.back() = 'b';
+             WriteFile(f.db.dbPath, content);
+         },
+         true},
+        {"one byte more", [](BackupFixture& f) { WriteFile(f.db.dbPath, ReadFile(f.db.dbPath) + "a"); }, true},
+        {"newest archive damaged",
+         [](BackupFixture& f) {
+             // A byte of the entry's data, after the local header's 30 bytes, its name and its extra field.
+             std::string archive = ReadFile(f.Slot(1));
+             const auto field = [&](std::size_t at) {
+                 return std::size_t(std::uint8_t(archive[at])) | std::size_t(std::uint8_t(archive[at + 1])) << 8;
+             };
+             archive[30 + field(26) + field(28) + 2] ^= 0x55;
+             WriteFile(f.Slot(1), archive);
+         },
+         true},
+        {"version 1 only in an older archive",
+         [](BackupFixture& f) {
+             const std::string first = ReadFile(f.db.dbPath);
+             const std::time_t firstTime = FileMtime(f.db.dbPath);
+             f.WriteDatabase(2);
+             BackupDatabase(f.db);
+             WriteFile(f.db.dbPath, first);
+             SetFileMtime(f.db.dbPath, firstTime);
+         },
+         true},
+    };
+    for (const NewestArchiveCase& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        for (int n = 1; n <= 3; ++n)
+            std::filesystem::remove(Slot(n));
+        WriteDatabase(1);
+        BackupDatabase(db);
+        c.change(*this);
+        const int newest = NewestBackupSlot(db.dbDir);
+        const auto before = RingSnapshot(*this);
+        BackupDatabase(db);
+        if (c.archived)
+        {
+            EXPECT_EQ(NewestBackupSlot(db.dbDir), newest % 3 + 1);
+            EXPECT_TRUE(IsBackupArchiveOf(Slot(newest % 3 + 1), "база.twk", ReadFile(db.dbPath), FileMtime(db.dbPath)));
+        }
+        else
+            EXPECT_EQ(RingSnapshot(*this), before);
+    }
+}
+
+TEST_F(BackupFixture, SameBytesUnderAnotherDatabaseNameAreArchived)
+{
+    const std::string content = WriteDatabase(1);
+    BackupDatabase(db);
+    const DatabasePath copy = SplitDatabasePath(dir.file("copy.twk"));
+    WriteFile(copy.dbPath, content);
+    BackupDatabase(copy);
+    EXPECT_TRUE(IsBackupArchiveOf(Slot(2), "copy.twk", content, FileMtime(copy.dbPath)));
+    EXPECT_EQ(NewestBackupSlot(db.dbDir), 2);
+}
+
+TEST_F(BackupFixture, NewestSlotIsTheOneBeforeTheFreeSlot)
+{
+    const std::pair<std::set<int>, int> rings[] = {{{}, 0},     {{1}, 1}, {{1, 2}, 2},   {{2, 3}, 3},
+                                                   {{1, 3}, 1}, {{2}, 0}, {{1, 2, 3}, 0}};
+    for (const auto& [taken, newest] : rings)
+    {
+        for (int n = 1; n <= 3; ++n)
+            if (taken.count(n))
+                WriteFile(Slot(n), "archive");
+            else
+                std::filesystem::remove(Slot(n));
+        EXPECT_EQ(NewestBackupSlot(db.dbDir), newest) << taken.size() << " taken";
+    }
+}

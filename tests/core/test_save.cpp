@@ -166,27 +166,31 @@ TEST_F(SaveFixture, FileChangedOnDiskIsOverwrittenOnlyWhenTheQuestionSaysSo)
     EXPECT_TRUE(IsBackupArchiveOf(BackupSlotPath(db.dbDir, 2), "my.twk", theirFile, theirTime));
 }
 
-TEST_F(SaveFixture, RetriedFailedSavesKeepTheTwoPreviousVersionsInTheRing)
+// Saves v1, v2, v3, then retries a grown store four times, each failing to write past the file size limit;
+// `separateRuns` forgets what the failed save archived, as a new run of the CLI would.
+void RetryFailedSaves(SaveFixture& f, bool separateRuns)
 {
     std::vector<std::pair<std::string, std::time_t>> versions;
     for (const char* name : {"v1", "v2", "v3"})
     {
-        RenameSection(karts, 3, name);
-        SaveDatabase(karts, db, key);
-        versions.emplace_back(ReadFile(db.dbPath), FileMtime(db.dbPath));
+        RenameSection(f.karts, 3, name);
+        SaveDatabase(f.karts, f.db, f.key);
+        versions.emplace_back(ReadFile(f.db.dbPath), FileMtime(f.db.dbPath));
     }
-    // wb1 holds v1, wb2 holds v2, the file is v3. Each retry fails writing the grown store.
-    DiskState disk = OpenedState(*this);
-    const auto archiveSize = MakeSingleEntryZip(db.dbName, versions[2].first, versions[2].second).size();
+    // wb1 holds v1, wb2 holds v2, the file is v3.
+    DiskState disk = OpenedState(f);
+    const auto archiveSize = MakeSingleEntryZip(f.db.dbName, versions[2].first, versions[2].second).size();
     for (int i = 0; i < 200; ++i)
-        AddSection(karts, 0);
+        AddSection(f.karts, 0);
     const ChildOutcome outcome = RunWithFileSizeLimit(
         [&] {
             for (int retry = 0; retry < 4; ++retry)
             {
+                if (separateRuns)
+                    disk = OpenedState(f);
                 try
                 {
-                    SaveDatabase(karts, db, key, disk, nullptr);
+                    SaveDatabase(f.karts, f.db, f.key, disk, nullptr);
                     throw std::runtime_error("a save past the file size limit did not fail");
                 }
                 catch (const std::system_error&)
@@ -196,8 +200,19 @@ TEST_F(SaveFixture, RetriedFailedSavesKeepTheTwoPreviousVersionsInTheRing)
         },
         static_cast<off_t>(archiveSize + 64));
     ASSERT_FALSE(outcome.threw) << outcome.message;
-    EXPECT_EQ(ReadFile(db.dbPath), versions[2].first);
-    EXPECT_TRUE(IsBackupArchiveOf(BackupSlotPath(db.dbDir, 2), "my.twk", versions[1].first, versions[1].second));
-    EXPECT_TRUE(IsBackupArchiveOf(BackupSlotPath(db.dbDir, 3), "my.twk", versions[2].first, versions[2].second));
+    EXPECT_EQ(ReadFile(f.db.dbPath), versions[2].first);
+    EXPECT_EQ(DirectoryEntries(f.dir.path()), (std::vector<std::string>{"my.twk", "wb2.zip", "wb3.zip"}));
+    EXPECT_TRUE(IsBackupArchiveOf(BackupSlotPath(f.db.dbDir, 2), "my.twk", versions[1].first, versions[1].second));
+    EXPECT_TRUE(IsBackupArchiveOf(BackupSlotPath(f.db.dbDir, 3), "my.twk", versions[2].first, versions[2].second));
+}
+
+TEST_F(SaveFixture, RetriedFailedSavesKeepTheTwoPreviousVersionsInTheRing)
+{
+    RetryFailedSaves(*this, false);
+}
+
+TEST_F(SaveFixture, FailedSavesOfSeparateRunsArchiveTheFileOnce)
+{
+    RetryFailedSaves(*this, true);
 }
 } // namespace
