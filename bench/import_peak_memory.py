@@ -48,9 +48,8 @@ def main():
     with tempfile.TemporaryDirectory(prefix="tarnwick-import-peak-") as folder:
         source = make_database(args.maker, os.path.join(folder, "source"), args.sections)
         store_json = os.path.join(folder, "store.json")
-        with open(store_json, "wb") as out:
-            subprocess.run([args.cli, "export", source], input=(PASSWORD + "\n").encode(), stdout=out, check=True,
-                           timeout=WAIT)
+        subprocess.run([args.cli, "export", source, "-o", store_json], input=(PASSWORD + "\n").encode(),
+                       check=True, timeout=WAIT, stdout=subprocess.DEVNULL)
         empty_json = os.path.join(folder, "empty.json")
         with open(empty_json, "w", encoding="utf-8") as out:
             out.write('{"sections": []}')
