@@ -54,10 +54,11 @@ enum class ChangedFileAnswer
 // The parts of the exit that belong to the interface, run in this order around the save.
 struct CloseSteps
 {
-    std::function<void()> writeSettings;            // first, whatever becomes of the database
-    OverwriteQuestion overwriteChanged;             // another program replaced the file since it was opened
-    std::function<ChangedFileAnswer()> changedFile; // asked instead of overwriteChanged when given
-    std::function<void()> stopRecoveryWrites;       // after the save, before the recovery file is removed
+    std::function<void()> writeSettings;      // first, whatever becomes of the database
+    OverwriteQuestion overwriteChanged;       // another program replaced the file since it was opened
+    std::function<void()> stopRecoveryWrites; // after the save, before the recovery file is removed
+    // Asked instead of overwriteChanged when given, to offer merging that file into the store as well.
+    std::function<ChangedFileAnswer()> changedFile;
 };
 
 struct CloseReport

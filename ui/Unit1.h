@@ -111,6 +111,7 @@ private:
     void MergeWithFile1Click();
 
     // --- copies on several devices (Unit1Sync.cpp), once the database is open ---
+    // The two offers below, each reporting its own failure, so that one does not keep the other from the user.
     void OfferSyncWork();
     // Conflict copies a sync tool left beside the database: merged when the user agrees, then moved aside.
     void OfferConflictCopies();

@@ -153,6 +153,9 @@ void TForm1::MergeWithFile1Click()
     tkarts theirs;
     if (!ReadCopyWithKey(session_.key(), path, theirs) && !ReadCopyWithItsPassword(this, path, theirs))
         return;
+    // The merge may renumber every section: the card lets go of its section first, and an open edit is kept.
+    CommitOpenEdits();
+    DetachCard();
     const CopyMerge merge = MergeCopyInto(session_.karts, session_.db(), session_.key(), path, theirs);
     if (!merge.same)
     {

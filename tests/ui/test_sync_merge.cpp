@@ -31,7 +31,7 @@ std::vector<std::string> SectionNames(const tkarts& karts)
 {
     std::vector<std::string> names;
     for (const tkart& kart : karts)
-        names.push_back(kart.text);
+        names.push_back(kart.name);
     std::sort(names.begin(), names.end());
     return names;
 }
