@@ -1,4 +1,5 @@
 #include "core/file_names.h"
+#include "core/legacy_form.h"
 #include "core/zip_entry_reader.h"
 #include "form_fixture.h"
 
@@ -203,7 +204,7 @@ private slots:
                 input->accept();
             });
             files->selectFile(QString::fromStdString(other));
-            files->accept();
+            static_cast<QDialog*>(files)->accept(); // QFileDialog hides the public slot
         });
         fixture_->form().findChild<QAction*>(QStringLiteral("MergeWithFile1"))->trigger();
         QVERIFY2(summary.contains(QStringLiteral("объединён с базой")), qPrintable(summary));
