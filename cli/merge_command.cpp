@@ -4,18 +4,14 @@
 #include "cli/command_steps.h"
 #include "cli/open_database.h"
 #include "cli/secret_line.h"
-#include "core/conflict_date.h"
 #include "core/files.h"
-#include "core/merge.h"
-#include "core/merge_base.h"
-#include "core/store_tree.h"
+#include "core/merge_copy.h"
 #include "core/store_with_password.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <optional>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -67,14 +63,15 @@ std::string Count(std::size_t count, const char* what)
 }
 
 // One line telling what the merge of `other` did.
-std::string DescribeMerge(const std::string& other, const std::optional<MergeBase>& base, const MergeReport& report)
+std::string DescribeMerge(const std::string& other, const CopyMerge& merge)
 {
-    std::string line = other + ": base " + (base ? base->path : std::string("none, two-way merge")) + "; took " +
+    const MergeReport& report = merge.report;
+    std::string line = other + ": base " + merge.base.value_or("none, two-way merge") + "; took " +
                        Count(report.sectionsAdded, "added") + ", " + Count(report.sectionsRemoved, "removed") + ", " +
                        Count(report.sectionsUpdated, "updated") + " sections";
     if (report.sectionsKeptOverDeletion != 0)
         line += ", " + Count(report.sectionsKeptOverDeletion, "kept over a deletion");
-    if (!base)
+    if (!merge.base)
         line += ", " + Count(report.sectionsOnOneSideOnly, "on one side only") +
                 " (without a base, sections one side deleted came back)";
     return line + "; conflicts kept: " + std::to_string(report.Conflicts()) + "\n";
@@ -83,16 +80,11 @@ std::string DescribeMerge(const std::string& other, const std::optional<MergeBas
 // Merges `other` into the session's store; the line to print for it.
 std::string MergeOne(Session& session, const OtherCopy& other)
 {
-    if (SameTree(session.karts, other.karts))
+    const CopyMerge merge = MergeCopyInto(session.karts, session.db(), session.key(), other.path, other.karts);
+    if (merge.same)
         return other.path + ": the same as " + session.db().dbPath + ", nothing to merge\n";
-    const MergeOptions options{ConflictDate(other.path)};
-    const std::optional<MergeBase> base =
-        ChooseMergeBase(MergeBaseCandidates(session.db(), other.path), session.key(), session.karts, other.karts);
-    MergeReport report;
-    session.karts = base ? Merge(base->karts, session.karts, other.karts, options, &report)
-                         : MergeWithoutBase(session.karts, other.karts, options, &report);
     session.MarkModified();
-    return DescribeMerge(other.path, base, report);
+    return DescribeMerge(other.path, merge);
 }
 
 void RemoveCopies(const std::vector<OtherCopy>& copies)

@@ -41,3 +41,15 @@ std::string TemporaryPrefix(const std::string& target)
     const std::string folder = FolderPart(target);
     return folder + KeptName(target.substr(folder.size())) + ".partial-";
 }
+
+std::string ConflictsFolderPath(const DatabasePath& db)
+{
+    return db.dbDir + "conflicts/";
+}
+
+const std::vector<std::string>& SideFilePatterns()
+{
+    static const std::vector<std::string> patterns{"*.unsaved", ".*.lock",     ".*.prepared.zip",
+                                                   "wb?.zip",   "*.partial-*", "conflicts"};
+    return patterns;
+}

@@ -2,11 +2,13 @@
 
 #include "core/files.h"
 #include "core/legacy_form.h"
+#include "core/merge_copy.h"
 #include "core/protected_form.h"
 #include "core/recovery.h"
 #include "core/text_layout.h"
 
 #include <memory>
+#include <stdexcept>
 
 OpenOutcome Session::Open(Access access, const OpenQuestions& questions)
 {
@@ -120,7 +122,7 @@ CloseReport Session::Close(const CloseSteps& steps)
         return report;
     try
     {
-        if (Save(steps.overwriteChanged) == SaveOutcome::Declined)
+        if (SaveAtExit(steps) == SaveOutcome::Declined)
         {
             report.declined = true;
             return report;
@@ -134,4 +136,36 @@ CloseReport Session::Close(const CloseSteps& steps)
         report.saveFailure = std::current_exception();
     }
     return report;
+}
+
+SaveOutcome Session::SaveAtExit(const CloseSteps& steps)
+{
+    if (!steps.changedFile)
+        return Save(steps.overwriteChanged);
+    for (;;)
+    {
+        bool merge = false;
+        const SaveOutcome outcome = Save([&] {
+            const ChangedFileAnswer answer = steps.changedFile();
+            merge = answer == ChangedFileAnswer::Merge;
+            return answer == ChangedFileAnswer::Overwrite;
+        });
+        if (!merge)
+            return outcome;
+        MergeFileOnDisk(); // and ask again should the file be replaced once more meanwhile
+    }
+}
+
+void Session::MergeFileOnDisk()
+{
+    PlainBody body;
+    if (!ReadDatabaseWithKey(db_.dbPath, key_, body))
+        throw std::runtime_error(db_.dbPath +
+                                 " was replaced by a file the database's password does not open; nothing was merged "
+                                 "or written, the changes are still in the program");
+    tkarts theirs;
+    if (!body.empty())
+        TextToStore(body.text(), theirs);
+    MergeCopyInto(karts, db_, key_, db_.dbPath, theirs);
+    RememberOpenedFile(disk_, db_.dbPath, body.text());
 }

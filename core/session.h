@@ -43,12 +43,22 @@ enum class OpenOutcome
     Cancelled, // a question ended the open; nothing was read and nothing will be written
 };
 
+// What to do at exit with a database file another program replaced since it was opened.
+enum class ChangedFileAnswer
+{
+    Keep,      // save nothing; the session goes on
+    Overwrite, // theirs into the backup ring, ours written
+    Merge,     // theirs merged into ours first (the copy sync tools make), then as Overwrite
+};
+
 // The parts of the exit that belong to the interface, run in this order around the save.
 struct CloseSteps
 {
     std::function<void()> writeSettings;      // first, whatever becomes of the database
     OverwriteQuestion overwriteChanged;       // another program replaced the file since it was opened
     std::function<void()> stopRecoveryWrites; // after the save, before the recovery file is removed
+    // Asked instead of overwriteChanged when given, to offer merging that file into the store as well.
+    std::function<ChangedFileAnswer()> changedFile;
 };
 
 struct CloseReport
@@ -106,6 +116,10 @@ private:
     void OfferRecoveredChanges(const std::function<bool(std::time_t)>& restore);
     void ReadBodyIntoStore();
     void PrepareArchive();
+    SaveOutcome SaveAtExit(const CloseSteps& steps);
+    // Reads the file now on disk with the session's key and merges it into the store; from then on that
+    // file counts as the opened one, so the save archives it before writing the merge.
+    void MergeFileOnDisk();
 
     DatabasePath db_;
     DatabaseKey key_;

@@ -13,3 +13,15 @@ OpenResult ReadStoreWithPassword(std::string_view password, const std::string& p
         TextToStore(body.text(), karts);
     return result;
 }
+
+bool ReadStoreWithKey(const DatabaseKey& key, const std::string& path, tkarts& karts)
+{
+    PlainBody body;
+    if (!ReadDatabaseWithKey(path, key, body))
+        return false;
+    tkarts read;
+    if (!body.empty())
+        TextToStore(body.text(), read);
+    karts = std::move(read);
+    return true;
+}

@@ -214,6 +214,8 @@ void TForm1::FormCreate()
     CentreOnScreen(this);
     InitCardGrid();
     setEnabled(OpenDatabase(firstRun));
+    if (session_.opened())
+        OfferSyncWork();
     if (session_.modified())
         MarkModified();
     if (session_.opened())
@@ -283,7 +285,7 @@ bool TForm1::FormDestroy()
 {
     CloseSteps steps;
     steps.writeSettings = [this] { WriteSettings(settingsDir_, session_.db(), CurrentSizes()); };
-    steps.overwriteChanged = [this] { return ConfirmOverwriteChangedFile(this, session_.db()); };
+    steps.changedFile = [this] { return AskAboutChangedFile(this, session_.db()); };
     steps.stopRecoveryWrites = [this] { recoveryWriter_->Stop(); };
     const CloseReport report = session_.Close(steps);
     return !report.declined && ExitMayProceed(this, report, session_.modified());

@@ -107,6 +107,16 @@ private:
     // --- menu "База" (Unit1Database.cpp) ---
     // Asks the current password and the new one twice, changes it and seals the backup archives again.
     void ChangePassword1Click();
+    // Merges another copy of the database chosen in a file dialog, and says what it took (Unit1Sync.cpp).
+    void MergeWithFile1Click();
+
+    // --- copies on several devices (Unit1Sync.cpp), once the database is open ---
+    // The two offers below, each reporting its own failure, so that one does not keep the other from the user.
+    void OfferSyncWork();
+    // Conflict copies a sync tool left beside the database: merged when the user agrees, then moved aside.
+    void OfferConflictCopies();
+    // A Syncthing folder whose ignore file lets the files beside the database travel: offers to add them.
+    void OfferSyncIgnorePatterns();
 
     // The session's open with the window's answers; false leaves nothing to show or save.
     bool OpenDatabase(bool firstRun);

@@ -24,6 +24,10 @@ void TForm1::CreateDatabaseMenu()
     changePassword->setObjectName(QStringLiteral("ChangePassword1"));
     connect(changePassword, &QAction::triggered, this,
             [this] { RunReportingErrors(this, [this] { ChangePassword1Click(); }); });
+    QAction* mergeWithFile = menu->addAction(Messages::MergeWithFileMenuItem());
+    mergeWithFile->setObjectName(QStringLiteral("MergeWithFile1"));
+    connect(mergeWithFile, &QAction::triggered, this,
+            [this] { RunReportingErrors(this, [this] { MergeWithFile1Click(); }); });
 }
 
 void TForm1::ChangePassword1Click()

@@ -38,6 +38,7 @@ constexpr std::array kActions{
     ActionWords{"read the time of", "узнать время изменения", true},
     ActionWords{"create the lock file for", "создать файл блокировки для", true},
     ActionWords{"set the mode of", "установить права доступа", true},
+    ActionWords{"move", "переместить", false},
 };
 
 struct KindWords
@@ -56,6 +57,9 @@ constexpr std::array kKinds{
     KindWords{"settings folder", "папку настроек", "папки настроек"},
     KindWords{"data folder", "папку данных", "папки данных"},
     KindWords{"database folder", "папку базы", "папки базы"},
+    KindWords{"conflict copy", "конфликтующую копию", "конфликтующей копии"},
+    KindWords{"conflicts folder", "папку конфликтов", "папки конфликтов"},
+    KindWords{"ignore file", "файл исключений", "файла исключений"},
 };
 
 template <typename Words, std::size_t Count>
@@ -94,6 +98,21 @@ QString SettingsErrorText(const SettingsError& error)
         .arg(error.lineNumber())
         .arg(QString::fromLocal8Bit(error.what()));
 }
+QString MergeTaken(const MergeReport& report)
+{
+    QString text = QStringLiteral("добавлено разделов: %1, удалено: %2, изменено: %3")
+                       .arg(report.sectionsAdded)
+                       .arg(report.sectionsRemoved)
+                       .arg(report.sectionsUpdated);
+    if (report.sectionsKeptOverDeletion != 0)
+        text += QStringLiteral(", оставлено вопреки удалению: %1").arg(report.sectionsKeptOverDeletion);
+    if (report.sectionsOnOneSideOnly != 0)
+        text += QStringLiteral(", без общей резервной копии оставлено разделов одной стороны: %1")
+                    .arg(report.sectionsOnOneSideOnly);
+    return text + QStringLiteral(". Сохранено конфликтов: %1 (их значения добавлены с пометкой «конфликт»).")
+                      .arg(report.Conflicts());
+}
+
 } // namespace
 
 namespace Messages {
@@ -165,6 +184,83 @@ QString BackupArchiveNotResealed(const std::string& path, const std::string& rea
         return what + QStringLiteral(" Она удалена, чтобы старый пароль не открывал ни одной копии базы.");
     return what + QStringLiteral(" Удалить её тоже не удалось: старый пароль по-прежнему открывает её, удалите "
                                  "этот файл сами.");
+}
+
+QString ConfirmMergeConflictCopies(std::size_t count)
+{
+    return QStringLiteral("Найдены конфликтующие копии базы (%1) от синхронизации. Объединить их с базой?").arg(count);
+}
+
+QString ConflictCopiesMerged(std::size_t merged, const MergeReport& report, const std::string& folder)
+{
+    return QStringLiteral("Объединено копий: %1. Взято из них: %2\n\nКопии перенесены в папку «%3»; база будет "
+                          "сохранена при выходе.")
+        .arg(merged)
+        .arg(MergeTaken(report), ShownPath(folder));
+}
+
+QString ConflictCopiesNotOpened(const std::vector<std::string>& paths)
+{
+    QStringList shown;
+    for (const std::string& path : paths)
+        shown << ShownPath(path);
+    return QStringLiteral("Паролем базы не открываются, оставлены на месте без изменений:\n%1")
+        .arg(shown.join(QLatin1Char('\n')));
+}
+
+QString ConfirmMergeChangedDatabase(const std::string& path)
+{
+    return QStringLiteral("Файл базы «%1» изменила другая программа после того, как он был открыт.\n\n«Объединить» "
+                          "добавит её изменения к вашим, «Да» запишет ваши изменения поверх них; в обоих случаях его "
+                          "нынешняя версия будет сохранена в резервной копии (wb1.zip – wb3.zip). «Нет» оставит "
+                          "программу открытой, ничего не записав.")
+        .arg(ShownPath(path));
+}
+
+QString MergeAnswer()
+{
+    return QStringLiteral("Объединить");
+}
+
+QString MergeWithFileMenuItem()
+{
+    return QStringLiteral("Объединить с файлом…");
+}
+
+QString MergeFileDialogTitle()
+{
+    return QStringLiteral("Укажите копию базы для объединения");
+}
+
+QString OtherFilePasswordPrompt(const std::string& path)
+{
+    return QStringLiteral("Паролем базы файл «%1» не открывается. Введите его пароль:").arg(ShownPath(path));
+}
+
+QString MergedWithFile(const std::string& path, bool same, const MergeReport& report)
+{
+    if (same)
+        return QStringLiteral("Файл «%1» содержит то же, что и база: объединять нечего.").arg(ShownPath(path));
+    return QStringLiteral("Файл «%1» объединён с базой: %2 База будет сохранена при выходе.")
+        .arg(ShownPath(path), MergeTaken(report));
+}
+
+QString FileIsTheDatabaseItself()
+{
+    return QStringLiteral("Это сам файл базы: объединять его с собой не нужно.");
+}
+
+QString ConfirmAddSyncIgnorePatterns(const QStringList& patterns)
+{
+    return QStringLiteral("Папка базы синхронизируется программой Syncthing, но её файл .stignore не исключает "
+                          "служебные файлы, которые программа хранит рядом с базой:\n%1\n\nДобавить их в "
+                          ".stignore, чтобы они оставались на этом устройстве?")
+        .arg(patterns.join(QLatin1Char('\n')));
+}
+
+QString SyncIgnorePatternsAdded(const QStringList& patterns)
+{
+    return QStringLiteral("В .stignore добавлено: %1").arg(patterns.join(QStringLiteral(", ")));
 }
 
 QString SelectSectionFirst()

@@ -1,11 +1,14 @@
 #pragma once
 
+#include "core/merge.h"
 #include "core/password_generator.h"
 
 #include <QString>
+#include <QStringList>
 #include <cstddef>
 #include <exception>
 #include <string>
+#include <vector>
 
 // Every text the window shows in a message box, in the status bar, in the find bar and in the password
 // generator, written once. Each message says what happened and what was kept; paths are given in the
@@ -42,6 +45,23 @@ QString PasswordChangeDeclined();
 // A backup archive that held the database under the old password could not be sealed under the new one
 // (`reason`); `removed` tells whether it was deleted instead.
 QString BackupArchiveNotResealed(const std::string& path, const std::string& reason, bool removed);
+
+// Copies of the database from other devices (a sync tool's conflict copies, or any file chosen), merged.
+QString ConfirmMergeConflictCopies(std::size_t count);
+// What the merge of `merged` copies took (`report` summed over them), and that they now lie in `folder`.
+QString ConflictCopiesMerged(std::size_t merged, const MergeReport& report, const std::string& folder);
+// Copies the database's password does not open, left where they are.
+QString ConflictCopiesNotOpened(const std::vector<std::string>& paths);
+QString ConfirmMergeChangedDatabase(const std::string& path);
+QString MergeAnswer();
+QString MergeWithFileMenuItem();
+QString MergeFileDialogTitle();
+QString OtherFilePasswordPrompt(const std::string& path);
+QString MergedWithFile(const std::string& path, bool same, const MergeReport& report);
+QString FileIsTheDatabaseItself();
+// The Syncthing folder's ignore file lacks the patterns of the files kept beside the database.
+QString ConfirmAddSyncIgnorePatterns(const QStringList& patterns);
+QString SyncIgnorePatternsAdded(const QStringList& patterns);
 
 // The find bar and its menu item.
 QString FindMenuItem();

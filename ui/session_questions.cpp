@@ -5,6 +5,7 @@
 
 #include <QDateTime>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QStringList>
 
 namespace {
@@ -37,6 +38,30 @@ bool ConfirmRestoreRecovered(QWidget* parent, std::time_t written)
 bool ConfirmOverwriteChangedFile(QWidget* parent, const DatabasePath& db)
 {
     return AskYesNo(parent, Messages::ConfirmOverwriteChangedDatabase(db.dbPath), QMessageBox::No);
+}
+
+ChangedFileAnswer AskAboutChangedFile(QWidget* parent, const DatabasePath& db)
+{
+    QMessageBox box(QMessageBox::Question, Messages::ConfirmationCaption(),
+                    Messages::ConfirmMergeChangedDatabase(db.dbPath), QMessageBox::Yes | QMessageBox::No, parent);
+    QPushButton* merge = box.addButton(Messages::MergeAnswer(), QMessageBox::AcceptRole);
+    merge->setObjectName(QStringLiteral("MergeButton"));
+    box.setDefaultButton(merge);
+    box.exec();
+    if (box.clickedButton() == merge)
+        return ChangedFileAnswer::Merge;
+    return box.standardButton(box.clickedButton()) == QMessageBox::Yes ? ChangedFileAnswer::Overwrite
+                                                                       : ChangedFileAnswer::Keep;
+}
+
+bool ConfirmMergeConflictCopies(QWidget* parent, std::size_t count)
+{
+    return AskYesNo(parent, Messages::ConfirmMergeConflictCopies(count), QMessageBox::Yes);
+}
+
+bool ConfirmAddSyncIgnorePatterns(QWidget* parent, const QStringList& patterns)
+{
+    return AskYesNo(parent, Messages::ConfirmAddSyncIgnorePatterns(patterns), QMessageBox::Yes);
 }
 
 bool ExitMayProceed(QWidget* parent, const CloseReport& report, bool modified)

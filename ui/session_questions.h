@@ -2,6 +2,8 @@
 
 #include "core/session.h"
 
+#include <QStringList>
+#include <cstddef>
 #include <ctime>
 
 class QWidget;
@@ -21,6 +23,15 @@ bool ConfirmRestoreRecovered(QWidget* parent, std::time_t written);
 
 // Asked at exit when another program wrote the database file since it was opened.
 bool ConfirmOverwriteChangedFile(QWidget* parent, const DatabasePath& db);
+
+// The same at exit, offering also to merge that file into the changes first (the default: it loses nothing).
+ChangedFileAnswer AskAboutChangedFile(QWidget* parent, const DatabasePath& db);
+
+// Conflict copies of the database left by a sync tool: merge them in?
+bool ConfirmMergeConflictCopies(QWidget* parent, std::size_t count);
+
+// The Syncthing folder's ignore file lacks `patterns`: add them?
+bool ConfirmAddSyncIgnorePatterns(QWidget* parent, const QStringList& patterns);
 
 // Shows what went wrong at exit. True when the program may end: everything was saved (a failed settings
 // write is only reported), or the user chose to close without saving; false keeps the window open with

@@ -5,10 +5,12 @@
 #include "core/header_lines.h"
 #include "core/legacy_form.h"
 #include "core/recovery.h"
+#include "core/zip_entry_reader.h"
 #include "support.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -261,3 +263,76 @@ TEST_F(SessionTest, ANewKeyIsWrittenEvenWithAnUnchangedStore)
     EXPECT_TRUE(ReadDatabaseWithKey(db.dbPath, DeriveCipherKey("новый"), body));
 }
 } // namespace
+
+namespace {
+tkarts Sections(std::initializer_list<const char*> names)
+{
+    tkarts karts;
+    for (const char* name : names)
+        karts[AddSection(karts, 0) - 1].name = name;
+    return karts;
+}
+
+std::vector<std::string> Names(const tkarts& karts)
+{
+    std::vector<std::string> names;
+    for (const tkart& kart : karts)
+        names.push_back(kart.name);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+} // namespace
+
+TEST_F(SessionTest, AFileReplacedMeanwhileIsMergedIntoOursWhenTheUserSaysSo)
+{
+    WriteDatabase(Sections({"Mail", "Bank"}));
+    Session session;
+    session.SetDatabase(db);
+    ScriptedQuestions script;
+    ASSERT_EQ(session.Open(Access::ReadWrite, script.For(session)), OpenOutcome::Opened);
+    session.karts[AddSection(session.karts, 0) - 1].name = "Shop";
+    session.MarkModified();
+    // Theirs dropped "Bank" and added "Club"; their save put the opened file into the ring, the merge's base.
+    WriteDatabase(Sections({"Mail", "Club"}));
+    const std::string theirs = ReadFile(db.dbPath);
+
+    std::vector<ChangedFileAnswer> answers{ChangedFileAnswer::Keep, ChangedFileAnswer::Merge};
+    for (const ChangedFileAnswer answer : answers)
+    {
+        CloseSteps steps;
+        int asked = 0;
+        steps.changedFile = [&] {
+            ++asked;
+            return answer;
+        };
+        const CloseReport report = session.Close(steps);
+        EXPECT_EQ(asked, 1);
+        EXPECT_EQ(report.saveFailure, nullptr);
+        EXPECT_EQ(report.declined, answer == ChangedFileAnswer::Keep);
+    }
+    Session reopened;
+    reopened.SetDatabase(db);
+    ScriptedQuestions again;
+    ASSERT_EQ(reopened.Open(Access::ReadOnly, again.For(reopened)), OpenOutcome::Opened);
+    EXPECT_EQ(Names(reopened.karts), (std::vector<std::string>{"Club", "Mail", "Shop"}));
+    EXPECT_EQ(ReadSingleEntryZip(BackupSlotPath(db.dbDir, 2)).data, theirs);
+}
+
+TEST_F(SessionTest, AReplacedFileTheKeyDoesNotOpenIsNeitherMergedNorOverwritten)
+{
+    WriteDatabase(Sections({"Mail"}));
+    Session session;
+    session.SetDatabase(db);
+    ScriptedQuestions script;
+    ASSERT_EQ(session.Open(Access::ReadWrite, script.For(session)), OpenOutcome::Opened);
+    session.karts[AddSection(session.karts, 0) - 1].name = "Shop";
+    session.MarkModified();
+    SaveDatabase(Sections({"Other"}), db, DeriveCipherKey("another password"));
+    const std::string theirs = ReadFile(db.dbPath);
+    CloseSteps steps;
+    steps.changedFile = [] { return ChangedFileAnswer::Merge; };
+    const CloseReport report = session.Close(steps);
+    EXPECT_NE(report.saveFailure, nullptr);
+    EXPECT_EQ(ReadFile(db.dbPath), theirs);
+    EXPECT_EQ(Names(session.karts), (std::vector<std::string>{"Mail", "Shop"}));
+}

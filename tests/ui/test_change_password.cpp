@@ -77,8 +77,9 @@ private slots:
         QCOMPARE(menus[0]->text(), QStringLiteral("Правка"));
         QCOMPARE(menus[1]->text(), QStringLiteral("База"));
         const QList<QAction*> items = menus[1]->menu()->actions();
-        QCOMPARE(items.size(), 1);
+        QCOMPARE(items.size(), 2);
         QCOMPARE(items[0]->text(), QStringLiteral("Сменить пароль…"));
+        QCOMPARE(items[1]->text(), QStringLiteral("Объединить с файлом…"));
         QVERIFY(items[0]->isEnabled());
         QStringList editItems;
         for (const QAction* item : menus[0]->menu()->actions())
