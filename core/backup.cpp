@@ -181,7 +181,7 @@ void WriteSingleEntryZipOfFile(const std::string& zipPath, const std::string& en
                                std::uint64_t size, long long modified, const std::atomic<bool>* cancelled)
 {
     // Made private before libzip writes it: its temporary file takes the mode of the file it replaces.
-    CreateEmptyFile(zipPath, "backup archive");
+    CreateEmptySideFile(zipPath, "backup archive");
     const EntrySource file = [&path](zip_t* archive) { return zip_source_file(archive, path.c_str(), 0, -1); };
     BuildSmallest(
         [&](zip_int32_t method) { return BuildZipFile(zipPath, entryName, file, modified, method, cancelled); }, size);
@@ -207,10 +207,12 @@ void BackupDatabase(const DatabasePath& db, PreparedBackup* prepared)
     for (int slot = 1; slot <= 3; ++slot)
     {
         const std::string slotPath = BackupSlotPath(db.dbDir, slot);
+        // A planted link would pass for a taken slot, or a dangling one for a free slot written through.
+        RefuseSymbolicLink(slotPath, "write", "backup archive");
         if (PathExists(slotPath))
             continue;
         if (!prepared || !prepared->MoveTo(slotPath, IdentifyFile(db.dbPath)))
-            ReplaceFileAtomically(slotPath, ArchiveOfFile(db), "backup archive");
+            ReplaceSideFileAtomically(slotPath, ArchiveOfFile(db), "backup archive");
         // Keeping one slot free marks where the next copy goes; a failed deletion only lets the ring fill up.
         std::remove(BackupSlotPath(db.dbDir, slot % 3 + 1).c_str());
         return;
