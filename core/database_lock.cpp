@@ -52,7 +52,9 @@ bool DatabaseLock::TryAcquire(const DatabasePath& db)
                 return true;
             // A lock file we cannot open (another user's, or mode 000) in a folder we can write: going on
             // without the lock would let two copies save over each other.
-            ThrowFileError(error, "open", "lock file", path);
+            if (error == EACCES || error == EPERM)
+                ThrowFileError(error, "open", "lock file", path);
+            ThrowFileError(error, "create the lock file for", "database file", db.dbPath);
         }
         struct stat opened
         {
