@@ -182,7 +182,7 @@ void WriteSingleEntryZipOfFile(const std::string& zipPath, const std::string& en
                                std::uint64_t size, long long modified, const std::atomic<bool>* cancelled)
 {
     // Made private before libzip writes it: its temporary file takes the mode of the file it replaces.
-    CreateEmptyFile(zipPath, "backup archive");
+    CreateEmptySideFile(zipPath, "backup archive");
     const EntrySource file = [&path](zip_t* archive) { return zip_source_file(archive, path.c_str(), 0, -1); };
     BuildSmallest(
         [&](zip_int32_t method) { return BuildZipFile(zipPath, entryName, file, modified, method, cancelled); }, size);
@@ -227,6 +227,9 @@ void BackupDatabase(const DatabasePath& db, PreparedBackup* prepared)
 {
     if (!IsRegularFile(db.dbPath))
         return;
+    // A planted link would pass for a taken slot, or a dangling one for a free slot written through.
+    for (int slot = 1; slot <= 3; ++slot)
+        RefuseSymbolicLink(BackupSlotPath(db.dbDir, slot), "write", "backup archive");
     const int slot = FreeBackupSlot(db.dbDir);
     if (slot == 0)
         return;
@@ -237,7 +240,7 @@ void BackupDatabase(const DatabasePath& db, PreparedBackup* prepared)
         return;
     const std::string slotPath = BackupSlotPath(db.dbDir, slot);
     if (!prepared || !prepared->MoveTo(slotPath, IdentifyFile(db.dbPath)))
-        ReplaceFileAtomically(slotPath, ArchiveOfFile(db), "backup archive");
+        ReplaceSideFileAtomically(slotPath, ArchiveOfFile(db), "backup archive");
     // Keeping one slot free marks where the next copy goes; a failed deletion only lets the ring fill up.
     std::remove(BackupSlotPath(db.dbDir, slot % 3 + 1).c_str());
 }

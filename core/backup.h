@@ -23,6 +23,7 @@ int NewestBackupSlot(const std::string& dbDir);
 std::string MakeSingleEntryZip(const std::string& entryName, const std::string& data, long long modified,
                                const std::atomic<bool>* cancelled = nullptr);
 // The same archive of the file at `path`, of `size` bytes, written to the file at `zipPath` (mode 0600,
-// replaced): the file is read while it is compressed, and neither it nor its archive is held in memory.
+// replaced; a symbolic link at `zipPath` is refused): the file is read while it is compressed, and neither it
+// nor its archive is held in memory.
 void WriteSingleEntryZipOfFile(const std::string& zipPath, const std::string& entryName, const std::string& path,
                                std::uint64_t size, long long modified, const std::atomic<bool>* cancelled);

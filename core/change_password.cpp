@@ -48,7 +48,7 @@ bool ResealArchive(const std::string& zipPath, const DatabaseKey& oldKey, const 
     AddHeaderLines(lines);
     const std::string file = SealDatabaseText(lines, newKey);
     WipeLines(lines);
-    ReplaceFileAtomically(zipPath, MakeSingleEntryZip(entry.name, file, entry.modified), "backup archive");
+    ReplaceSideFileAtomically(zipPath, MakeSingleEntryZip(entry.name, file, entry.modified), "backup archive");
     return true;
 }
 

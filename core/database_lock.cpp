@@ -20,8 +20,18 @@ bool StillAtPath(int fd, const std::string& path)
     struct stat named
     {
     };
-    return ::fstat(fd, &held) == 0 && ::stat(path.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
+    return ::fstat(fd, &held) == 0 && ::lstat(path.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
            held.st_ino == named.st_ino;
+}
+
+// Where nothing can be written (read-only media, a folder closed to us), no copy can save the database
+// either: reading it without a lock is safe.
+bool FolderIsReadOnly(const std::string& lockPath, int openError)
+{
+    if (openError == EROFS)
+        return true;
+    const std::string folder = FolderPart(lockPath);
+    return (openError == EACCES || openError == EPERM) && ::access(folder.empty() ? "." : folder.c_str(), W_OK) != 0;
 }
 } // namespace
 
@@ -31,13 +41,28 @@ bool DatabaseLock::TryAcquire(const DatabasePath& db)
     const std::string path = LockFilePath(db);
     for (;;)
     {
-        const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        // Never through a link: someone who can write the folder could point it at any file of ours.
+        const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0600);
         if (fd < 0)
         {
-            // Where no lock file can be made, no copy can save the database either: reading it is safe.
-            if (errno == EACCES || errno == EROFS || errno == EPERM)
+            const int error = errno;
+            if (error == ELOOP)
+                RefuseSymbolicLink(path, "open", "lock file");
+            if (FolderIsReadOnly(path, error))
                 return true;
-            ThrowFileError(errno, "create the lock file for", "database file", db.dbPath);
+            // A lock file we cannot open (another user's, or mode 000) in a folder we can write: going on
+            // without the lock would let two copies save over each other.
+            if (error == EACCES || error == EPERM)
+                ThrowFileError(error, "open", "lock file", path);
+            ThrowFileError(error, "create the lock file for", "database file", db.dbPath);
+        }
+        struct stat opened
+        {
+        };
+        if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode))
+        {
+            ::close(fd);
+            RequireRegularFile(opened.st_mode, "open", "lock file", path);
         }
         if (::flock(fd, LOCK_EX | LOCK_NB) != 0)
         {

@@ -11,8 +11,9 @@ class DatabaseLock
 {
 public:
     // Takes the lock for `db`; false when another process holds it. In a folder where nothing can be
-    // written (read-only media) no lock is needed and true is returned. Throws std::system_error when
-    // the lock file cannot be made for another reason (a missing folder).
+    // written (read-only media) no lock is needed and true is returned. Throws a FileError when the lock
+    // file cannot be made or opened for another reason (a missing folder; a lock file this user may not
+    // open, such as another user's or one of mode 000; a symbolic link, which is never followed).
     bool TryAcquire(const DatabasePath& db);
     ~DatabaseLock();
 

@@ -5,6 +5,7 @@ std::string EnglishSentence(const FileError::Parts& parts)
 {
     return "Cannot " + parts.action + " " + parts.kind + " " + parts.path +
            (parts.notRegularFile ? ", which is not a regular file" : "") +
+           (parts.symbolicLink ? ", which is a symbolic link" : "") +
            (parts.previousKept ? " (the previous file was kept)" : "");
 }
 } // namespace

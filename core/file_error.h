@@ -17,6 +17,7 @@ public:
         std::string path;
         bool notRegularFile = false; // a FIFO, a device or a directory stands at the path
         bool previousKept = false;   // the file that was there before is unchanged
+        bool symbolicLink = false;   // a link stands where only a file of our own may be
     };
 
     FileError(int error, Parts parts);

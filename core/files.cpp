@@ -124,6 +124,15 @@ bool IsRegularFile(const std::string& path)
     return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
+void RefuseSymbolicLink(const std::string& path, const char* action, const char* what)
+{
+    struct stat info
+    {
+    };
+    if (::lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode))
+        throw FileError(ELOOP, {action, what, path, false, false, true});
+}
+
 void CreateEmptyFile(const std::string& path, const char* what)
 {
     struct stat info
@@ -132,6 +141,23 @@ void CreateEmptyFile(const std::string& path, const char* what)
     if (::stat(path.c_str(), &info) == 0)
         RequireRegularFile(info.st_mode, "create", what, path);
     FileDescriptor fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0600));
+    if (fd.get() < 0)
+        ThrowFileError(errno, "create", what, path);
+}
+
+void CreateEmptySideFile(const std::string& path, const char* what)
+{
+    RefuseSymbolicLink(path, "create", what);
+    struct stat info
+    {
+    };
+    if (::lstat(path.c_str(), &info) == 0)
+        RequireRegularFile(info.st_mode, "create", what, path);
+    // A link put there since the look above makes the open fail instead of truncating what it names.
+    FileDescriptor fd(
+        ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0600));
+    if (fd.get() < 0 && errno == ELOOP)
+        throw FileError(ELOOP, {"create", what, path, false, false, true});
     if (fd.get() < 0)
         ThrowFileError(errno, "create", what, path);
 }

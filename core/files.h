@@ -50,12 +50,22 @@ bool IsRegularFile(const std::string& path);
 //   one that a save in progress still holds is left alone.
 void ReplaceFileAtomically(const std::string& path, std::string_view bytes, const char* what);
 
+// The same for a file kept beside a database (file_names.h), whose folder others may be able to write:
+// a symbolic link at `path` is refused (FileError with symbolicLink set) and nothing is written through
+// it; the file is only ever opened without following links and replaced by a rename over the name.
+void ReplaceSideFileAtomically(const std::string& path, std::string_view bytes, const char* what);
+
+// Throws a FileError naming `path` when a symbolic link stands there, so that nothing is written through a
+// link someone else planted beside the database.
+void RefuseSymbolicLink(const std::string& path, const char* action, const char* what);
+
 // Removes the regular files named `prefix` and six letters or digits (a temporary file's name) that a
 // killed writer left behind. One that a writer still holds a lock on stays: ReplaceFileAtomically locks
 // its own until the rename, so a second process saving the same file keeps it.
 void RemoveLeftoverTemporaries(const std::string& prefix);
 
-// Writes the file's data still in the system's cache to the disk; false, with errno set, when that fails.
+// Writes the file's data still in the system's cache to the disk; false, with errno set, when that fails
+// (also when `path` is a symbolic link, which is never followed).
 bool FlushFile(const std::string& path);
 
 // Gives the file at `from` the name `to` in the same folder, flushing the file first and the folder after,
@@ -64,6 +74,8 @@ bool MoveFileDurably(const std::string& from, const std::string& to);
 
 // Creates `path` empty (mode 0600) or truncates it; anything but a regular file there is refused.
 void CreateEmptyFile(const std::string& path, const char* what);
+// The same for a file beside a database: a symbolic link at `path` is refused, never followed.
+void CreateEmptySideFile(const std::string& path, const char* what);
 
 // Throws unless `mode` is a regular file's: EISDIR for a directory, EINVAL for anything else.
 void RequireRegularFile(mode_t mode, const char* action, const char* what, const std::string& path,

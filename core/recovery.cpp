@@ -6,17 +6,52 @@
 #include "core/files.h"
 #include "core/header_lines.h"
 
+#include <charconv>
 #include <cstdio>
-
-void WriteRecoveryFile(const tkarts& karts, const DatabasePath& db, const DatabaseKey& key)
-{
-    tlines lines = StoreToLines(karts);
-    AddHeaderLines(lines);
-    WriteDatabaseText(RecoveryFilePath(db), lines, key);
-    WipeLines(lines);
-}
+#include <mutex>
+#include <openssl/evp.h>
+#include <stdexcept>
+#include <sys/stat.h>
 
 namespace {
+// A database body starts with its section count, a decimal number, so no database file has this line there.
+constexpr std::string_view kRecoveryLabel = "Tarnwick unsaved changes, form 1";
+
+std::string Sha256Hex(std::string_view bytes)
+{
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int size = 0;
+    if (EVP_Digest(bytes.data(), bytes.size(), digest, &size, EVP_sha256(), nullptr) != 1)
+        throw std::runtime_error("Cannot compute the SHA-256 digest of the database file");
+    static constexpr char kHexDigits[] = "0123456789abcdef";
+    std::string hex;
+    for (unsigned int i = 0; i < size; ++i)
+        hex += {kHexDigits[digest[i] >> 4], kHexDigits[digest[i] & 0xf]};
+    return hex;
+}
+
+// The digest of the file now at the database path; empty when there is none. The recovery writer asks
+// every second while the file stays the same, so the last answer is kept for as long as it is.
+std::string DatabaseFileDigest(const DatabasePath& db)
+{
+    static std::mutex mutex;
+    static std::string knownPath;
+    static FileIdentity knownFile;
+    static std::string knownDigest;
+
+    const FileIdentity file = IdentifyFile(db.dbPath);
+    if (!file.exists)
+        return {};
+    const std::lock_guard<std::mutex> lock(mutex);
+    if (knownPath != db.dbPath || knownFile != file)
+    {
+        knownDigest = Sha256Hex(ReadRegularFile(db.dbPath, "database file"));
+        knownPath = db.dbPath;
+        knownFile = file;
+    }
+    return knownDigest;
+}
+
 bool NewerThan(const FileIdentity& file, const FileIdentity& other)
 {
     if (!other.exists)
@@ -25,17 +60,56 @@ bool NewerThan(const FileIdentity& file, const FileIdentity& other)
         return file.changedSeconds > other.changedSeconds;
     return file.changedNanoseconds > other.changedNanoseconds;
 }
+
+bool IsPlainFile(const std::string& path)
+{
+    struct stat info
+    {
+    };
+    return ::lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+std::optional<std::size_t> SectionCount(std::string_view body)
+{
+    TextLines lines(body);
+    const std::string_view first = lines.AtEnd() ? std::string_view() : lines.Next();
+    std::size_t count = 0;
+    const auto [end, error] = std::from_chars(first.data(), first.data() + first.size(), count);
+    if (error != std::errc() || end != first.data() + first.size())
+        return std::nullopt;
+    return count;
+}
 } // namespace
+
+void WriteRecoveryFile(const tkarts& karts, const DatabasePath& db, const DatabaseKey& key)
+{
+    const std::string path = RecoveryFilePath(db);
+    tlines lines = StoreToLines(karts);
+    lines.insert(lines.begin(), {std::string(kRecoveryLabel), DatabaseFileDigest(db)});
+    AddHeaderLines(lines);
+    const std::string sealed = SealDatabaseText(lines, key);
+    WipeLines(lines);
+    ReplaceSideFileAtomically(path, sealed, "recovery file");
+}
 
 std::optional<RecoveredChanges> ReadRecoveryFile(const DatabasePath& db, const DatabaseKey& key)
 {
     const std::string path = RecoveryFilePath(db);
     const FileIdentity recovery = IdentifyFile(path);
-    if (!recovery.exists || !IsRegularFile(path) || !NewerThan(recovery, IdentifyFile(db.dbPath)))
+    if (!recovery.exists || !IsPlainFile(path) || !NewerThan(recovery, IdentifyFile(db.dbPath)))
         return std::nullopt;
-    RecoveredChanges changes{{}, recovery.changedSeconds};
-    if (!ReadDatabaseWithKey(path, key, changes.body))
+    PlainBody sealed;
+    if (!ReadDatabaseWithKey(path, key, sealed))
         return std::nullopt;
+    TextLines lines(sealed.text());
+    if (lines.AtEnd() || lines.Next() != kRecoveryLabel || lines.AtEnd() || lines.Next() != DatabaseFileDigest(db))
+        return std::nullopt;
+    const std::optional<std::size_t> sections = SectionCount(lines.Rest());
+    if (!sections)
+        return std::nullopt;
+    std::string store(lines.Rest());
+    RecoveredChanges changes{{}, recovery.changedSeconds, *sections};
+    changes.body.Keep(store, 0);
     return changes;
 }
 

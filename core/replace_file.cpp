@@ -49,7 +49,7 @@ struct stat CheckReplaceable(const std::string& target, const struct stat& found
                              const std::string& path)
 {
     RequireRegularFile(found.st_mode, "write", what, path, true);
-    const FileDescriptor fd(::open(target.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    const FileDescriptor fd(::open(target.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     struct stat opened
     {
     };
@@ -129,7 +129,7 @@ void RemoveLeftoverTemporaries(const std::string& prefix)
 
 bool FlushFile(const std::string& path)
 {
-    const FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    const FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
     return fd.get() >= 0 && ::fsync(fd.get()) == 0;
 }
 
@@ -141,13 +141,15 @@ bool MoveFileDurably(const std::string& from, const std::string& to)
     return true;
 }
 
-void ReplaceFileAtomically(const std::string& path, std::string_view bytes, const char* what)
+namespace {
+// Replaces `target`, which is `path` or the file its links lead to and is no link itself: whatever stands
+// there when it is looked at is never followed, and the rename replaces the name, not what it may name.
+void ReplaceTarget(const std::string& target, const std::string& path, std::string_view bytes, const char* what)
 {
-    const std::string target = FollowLinks(path, what);
     struct stat previous
     {
     };
-    const bool replacing = ::stat(target.c_str(), &previous) == 0;
+    const bool replacing = ::lstat(target.c_str(), &previous) == 0;
     if (replacing)
         previous = CheckReplaceable(target, previous, what, path);
 
@@ -175,4 +177,16 @@ void ReplaceFileAtomically(const std::string& path, std::string_view bytes, cons
         ThrowFileError(failure.error, failure.action, what, path, replacing);
     }
     SyncFolder(FolderPart(target));
+}
+} // namespace
+
+void ReplaceFileAtomically(const std::string& path, std::string_view bytes, const char* what)
+{
+    ReplaceTarget(FollowLinks(path, what), path, bytes, what);
+}
+
+void ReplaceSideFileAtomically(const std::string& path, std::string_view bytes, const char* what)
+{
+    RefuseSymbolicLink(path, "write", what);
+    ReplaceTarget(path, path, bytes, what);
 }

@@ -51,12 +51,12 @@ void Session::StartNewDatabase(std::string_view password, DatabaseForm form)
     modified_ = true;
 }
 
-void Session::OfferRecoveredChanges(const std::function<bool(std::time_t)>& restore)
+void Session::OfferRecoveredChanges(const std::function<bool(std::time_t, std::size_t)>& restore)
 {
     std::optional<RecoveredChanges> recovered = ReadRecoveryFile(db_, key_);
     if (!recovered)
         return;
-    if (!restore(recovered->written))
+    if (!restore(recovered->written, recovered->sections))
     {
         RemoveRecoveryFile(db_);
         return;

@@ -6,6 +6,7 @@
 #include "core/settings.h"
 #include "core/store.h"
 
+#include <cstddef>
 #include <ctime>
 #include <exception>
 #include <functional>
@@ -26,9 +27,9 @@ struct OpenQuestions
     // Tries passwords through Session::TryPassword (and StartNewDatabase) until one is taken; false when
     // the user gave up.
     std::function<bool()> password;
-    // A session that did not end in order left changes, last written at `written`: restore them?
-    // No removes them.
-    std::function<bool(std::time_t written)> restoreRecovered;
+    // A session that did not end in order left changes to this very file, last written at `written` and
+    // holding `sections` sections: restore them? No removes them.
+    std::function<bool(std::time_t written, std::size_t sections)> restoreRecovered;
 };
 
 enum class Access
@@ -113,7 +114,7 @@ public:
     CloseReport Close(const CloseSteps& steps);
 
 private:
-    void OfferRecoveredChanges(const std::function<bool(std::time_t)>& restore);
+    void OfferRecoveredChanges(const std::function<bool(std::time_t, std::size_t)>& restore);
     void ReadBodyIntoStore();
     void PrepareArchive();
     SaveOutcome SaveAtExit(const CloseSteps& steps);

@@ -60,6 +60,8 @@ constexpr std::array kKinds{
     KindWords{"conflict copy", "конфликтующую копию", "конфликтующей копии"},
     KindWords{"conflicts folder", "папку конфликтов", "папки конфликтов"},
     KindWords{"ignore file", "файл исключений", "файла исключений"},
+    KindWords{"recovery file", "файл восстановления", "файла восстановления"},
+    KindWords{"lock file", "файл блокировки", "файла блокировки"},
 };
 
 template <typename Words, std::size_t Count>
@@ -79,8 +81,11 @@ QString FileErrorText(const FileError& error)
     // A step the table does not know yet is still reported, in the core's own words.
     if (!action || !kind)
         return QString::fromLocal8Bit(error.what());
-    const QString reason = parts.notRegularFile ? QStringLiteral("это не обычный файл, а папка, канал или устройство")
-                                                : Messages::SystemReason(error.code().value());
+    const QString reason = parts.symbolicLink
+                               ? QStringLiteral("на этом месте символическая ссылка, а через ссылку программа "
+                                                "пишет только сам файл базы")
+                           : parts.notRegularFile ? QStringLiteral("это не обычный файл, а папка, канал или устройство")
+                                                  : Messages::SystemReason(error.code().value());
     QString text = QStringLiteral("Не удалось %1 %2 «%3»: %4.")
                        .arg(QString::fromUtf8(action->russian),
                             QString::fromUtf8(action->namesFileInGenitive ? kind->genitive : kind->accusative),
@@ -292,11 +297,12 @@ QString ConfirmNewDatabaseForMissingFile(const std::string& path)
         .arg(ShownPath(path));
 }
 
-QString ConfirmRestoreUnsavedChanges(const QString& when)
+QString ConfirmRestoreUnsavedChanges(const QString& when, std::size_t sections)
 {
-    return QStringLiteral("Найдены несохранённые изменения от %1: программа не была закрыта как обычно.\n\n"
-                          "Восстановить их?")
-        .arg(when);
+    return QStringLiteral("Найдены несохранённые изменения этой базы от %1 (разделов: %2): программа не была "
+                          "закрыта как обычно.\n\nВосстановить их?")
+        .arg(when)
+        .arg(static_cast<qulonglong>(sections));
 }
 
 QString ConfirmOverwriteChangedDatabase(const std::string& path)

@@ -25,7 +25,7 @@ QString ConfirmDeleteRecord();
 QString DatabaseNameWithLineBreak();
 QString DatabaseOpenInAnotherCopy(const std::string& path);
 QString ConfirmNewDatabaseForMissingFile(const std::string& path);
-QString ConfirmRestoreUnsavedChanges(const QString& when);
+QString ConfirmRestoreUnsavedChanges(const QString& when, std::size_t sections);
 QString ConfirmOverwriteChangedDatabase(const std::string& path);
 QString RecoveryFileNotWritten(const QString& reason);
 QString DatabaseChangesSaved();

@@ -29,10 +29,10 @@ void TellDatabaseLocked(QWidget* parent, const DatabasePath& db)
     QMessageBox::critical(parent, Messages::ErrorCaption(), Messages::DatabaseOpenInAnotherCopy(db.dbPath));
 }
 
-bool ConfirmRestoreRecovered(QWidget* parent, std::time_t written)
+bool ConfirmRestoreRecovered(QWidget* parent, std::time_t written, std::size_t sections)
 {
     const QString when = QDateTime::fromSecsSinceEpoch(written).toString(QStringLiteral("dd.MM.yyyy HH:mm"));
-    return AskYesNo(parent, Messages::ConfirmRestoreUnsavedChanges(when), QMessageBox::Yes);
+    return AskYesNo(parent, Messages::ConfirmRestoreUnsavedChanges(when, sections), QMessageBox::Yes);
 }
 
 bool ConfirmOverwriteChangedFile(QWidget* parent, const DatabasePath& db)

@@ -18,8 +18,9 @@ bool ConfirmMissingDatabase(QWidget* parent, const DatabasePath& db);
 // One copy of the program per database: a second copy says so and ends writing nothing.
 void TellDatabaseLocked(QWidget* parent, const DatabasePath& db);
 
-// Changes left in a recovery file, last written at `written`, by a session that did not end in order.
-bool ConfirmRestoreRecovered(QWidget* parent, std::time_t written);
+// Changes left in a recovery file, last written at `written` and holding `sections` sections, by a session
+// over this very database file that did not end in order.
+bool ConfirmRestoreRecovered(QWidget* parent, std::time_t written, std::size_t sections);
 
 // Asked at exit when another program wrote the database file since it was opened.
 bool ConfirmOverwriteChangedFile(QWidget* parent, const DatabasePath& db);

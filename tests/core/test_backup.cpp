@@ -2,6 +2,7 @@
 
 #include "core/file_identity.h"
 #include "core/file_names.h"
+#include "core/files.h"
 #include "core/prepared_backup.h"
 #include "support.h"
 #include "zip_check.h"
@@ -261,6 +262,75 @@ TEST_F(BackupFixture, NoFileToPrepareGivesNoArchive)
     WriteDatabase(1);
     EXPECT_FALSE(prepared.MoveTo(Slot(1), IdentifyFile(db.dbPath)));
     EXPECT_FALSE(std::filesystem::exists(Slot(1)));
+}
+
+// Links someone else planted in the database's folder, at the slot the ring writes next or at the prepared
+// archive, aimed at a file of the user's elsewhere and at a name where the user has no file yet.
+class PlantedLinks : public BackupFixture, public ::testing::WithParamInterface<int>
+{
+protected:
+    TempDir elsewhere;
+    const std::string own = elsewhere.file("own.txt");
+    const std::string notYet = elsewhere.file("not-yet.txt");
+
+    void SetUp() override { WriteFile(own, "the user's own file"); }
+
+    void ExpectTargetsUntouched()
+    {
+        EXPECT_EQ(ReadFile(own), "the user's own file");
+        EXPECT_EQ(DirectoryEntries(elsewhere.path()), std::vector<std::string>{"own.txt"});
+    }
+};
+
+TEST_P(PlantedLinks, AtTheNextRingSlotAreRefusedAndNothingIsWrittenThroughThem)
+{
+    const int next = GetParam();
+    for (const std::string& target : {own, notYet})
+    {
+        SCOPED_TRACE(target);
+        WriteDatabase(1);
+        for (int taken = 1; taken < next; ++taken)
+            WriteFile(Slot(taken), "an older archive");
+        std::filesystem::remove(Slot(next));
+        std::filesystem::create_symlink(target, Slot(next));
+        try
+        {
+            BackupDatabase(db);
+            ADD_FAILURE() << "the ring wrote through a link at " << Slot(next);
+        }
+        catch (const FileError& error)
+        {
+            EXPECT_TRUE(error.parts().symbolicLink);
+            EXPECT_EQ(error.parts().path, Slot(next));
+        }
+        ExpectTargetsUntouched();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Backup, PlantedLinks, ::testing::Values(1, 2, 3));
+
+TEST_F(BackupFixture, PlantedLinkAtThePreparedArchiveIsNeverWrittenThrough)
+{
+    const TempDir elsewhere;
+    const std::string own = elsewhere.file("own.txt");
+    WriteFile(own, "the user's own file");
+    for (const std::string& target : {own, elsewhere.file("not-yet.txt")})
+    {
+        SCOPED_TRACE(target);
+        std::filesystem::remove(Slot(1));
+        const std::string content = WriteDatabase(1);
+        std::filesystem::create_symlink(target, PreparedArchivePath(db));
+        {
+            PreparedBackup prepared(db);
+            prepared.Wait();
+            BackupDatabase(db, &prepared);
+        }
+        // The save deflated the file itself instead.
+        EXPECT_TRUE(IsBackupArchiveOf(Slot(1), "база.twk", content, FileMtime(db.dbPath)));
+        EXPECT_EQ(ReadFile(own), "the user's own file");
+        EXPECT_EQ(DirectoryEntries(elsewhere.path()), std::vector<std::string>{"own.txt"});
+        std::filesystem::remove(PreparedArchivePath(db));
+    }
 }
 
 TEST(MakeSingleEntryZip, CancelledCompressionThrows)

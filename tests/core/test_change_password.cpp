@@ -89,7 +89,6 @@ TEST_P(ChangePasswordTest, OnlyTheNewPasswordOpensTheDatabaseTheRingAndTheRecove
     // The bytes of every copy beside the database, with the store each must hold.
     const std::vector<std::pair<std::string, tkarts>> copies = {
         {ReadFile(db.dbPath), third},
-        {ReadFile(RecoveryFilePath(db)), third},
         {ReadSingleEntryZip(Slot(2)).data, second},
         {ReadSingleEntryZip(Slot(3)).data, third},
     };
@@ -98,6 +97,13 @@ TEST_P(ChangePasswordTest, OnlyTheNewPasswordOpensTheDatabaseTheRingAndTheRecove
         EXPECT_EQ(StoreOfBytes(dir, bytes, kOldPassword), std::nullopt);
         EXPECT_EQ(StoreOfBytes(dir, bytes, kNewPassword), store);
     }
+    // The recovery file too, which only its own reader takes: it continues the file just saved.
+    EXPECT_EQ(StoreOfBytes(dir, ReadFile(RecoveryFilePath(db)), kOldPassword), std::nullopt);
+    const std::optional<RecoveredChanges> recovered = ReadRecoveryFile(db, session.key());
+    ASSERT_TRUE(recovered);
+    tkarts recoveredStore;
+    TextToStore(recovered->body.text(), recoveredStore);
+    EXPECT_EQ(recoveredStore, third);
     const SingleZipEntry archivedAfter = ReadSingleEntryZip(Slot(2));
     EXPECT_EQ(archivedAfter.name, archivedBefore.name);
     EXPECT_EQ(archivedAfter.modified, archivedBefore.modified);

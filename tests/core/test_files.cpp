@@ -540,4 +540,70 @@ TEST(CreateEmptyFile, CreatesWithOwnerModeOrTruncatesKeepingTheMode)
     EXPECT_EQ(ReadFile(path), "");
     EXPECT_EQ(FileMode(path), 0644u);
 }
+
+// The writers of files beside a database, each given the path where a link was planted.
+struct SideFileWriterCase
+{
+    const char* name;
+    std::function<void(const std::string& path)> write;
+};
+
+class SideFileWriters : public ::testing::TestWithParam<SideFileWriterCase>
+{
+};
+
+// Links someone else planted beside a database: one to a file of the user's, one to where the user has no
+// file yet. Neither is followed: the writer fails naming the path, and the files the links name stay as
+// they were or absent.
+TEST_P(SideFileWriters, RefuseLinksAndWriteNothingThroughThem)
+{
+    const TempDir dir;
+    const std::string own = dir.file("own.txt");
+    WriteFile(own, "the user's own file");
+    for (const std::string& target : {own, dir.file("not-yet.txt")})
+    {
+        const std::string planted = dir.file("side");
+        std::filesystem::remove(planted);
+        std::filesystem::create_symlink(target, planted);
+        try
+        {
+            GetParam().write(planted);
+            ADD_FAILURE() << "a link to " << target << " was written through";
+        }
+        catch (const FileError& error)
+        {
+            EXPECT_EQ(error.code().value(), ELOOP);
+            EXPECT_TRUE(error.parts().symbolicLink);
+            EXPECT_EQ(error.parts().path, planted);
+            EXPECT_NE(std::string(error.what()).find(planted + ", which is a symbolic link"), std::string::npos)
+                << error.what();
+        }
+        EXPECT_TRUE(std::filesystem::is_symlink(planted));
+    }
+    EXPECT_EQ(ReadFile(own), "the user's own file");
+    EXPECT_EQ(DirectoryEntries(dir.path()), (std::vector<std::string>{"own.txt", "side"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, SideFileWriters,
+                         ::testing::Values(SideFileWriterCase{"Replace",
+                                                              [](const std::string& path) {
+                                                                  ReplaceSideFileAtomically(path, "x", "test file");
+                                                              }},
+                                           SideFileWriterCase{"CreateEmpty",
+                                                              [](const std::string& path) {
+                                                                  CreateEmptySideFile(path, "test file");
+                                                              }}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SideFileWriters, ReplaceARegularFileLikeTheDatabaseSave)
+{
+    const TempDir dir;
+    const std::string path = dir.file("side");
+    ReplaceSideFileAtomically(path, "first", "test file");
+    EXPECT_EQ(FileMode(path), 0600u);
+    ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
+    ReplaceSideFileAtomically(path, "second", "test file");
+    EXPECT_EQ(ReadFile(path), "second");
+    EXPECT_EQ(FileMode(path), 0640u);
+}
 } // namespace

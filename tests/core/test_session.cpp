@@ -55,8 +55,8 @@ struct ScriptedQuestions
                 return false;
             }
         };
-        questions.restoreRecovered = [this](std::time_t) {
-            asked.push_back("restore");
+        questions.restoreRecovered = [this](std::time_t, std::size_t sections) {
+            asked.push_back("restore " + std::to_string(sections) + " sections");
             return restore;
         };
         return questions;
@@ -96,7 +96,7 @@ TEST_F(SessionTest, OpensInTheOrderThatKeepsDataSafe)
     ScriptedQuestions script;
     ASSERT_EQ(session.Open(Access::ReadWrite, script.For(session)), OpenOutcome::Opened);
     // An existing file is not confirmed; the lock is taken before the password, silently.
-    EXPECT_EQ(script.asked, (std::vector<std::string>{"password", "restore"}));
+    EXPECT_EQ(script.asked, (std::vector<std::string>{"password", "restore 1 sections"}));
     EXPECT_EQ(session.karts, OneSection("unsaved"));
     EXPECT_TRUE(session.modified());
     EXPECT_TRUE(session.opened());

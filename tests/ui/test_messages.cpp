@@ -12,7 +12,8 @@
 namespace {
 // Every kind of file and every step the core names in its errors.
 const char* const kKinds[] = {"database file",        "settings file",   "backup archive", "JSON file",
-                              "configuration folder", "settings folder", "data folder",    "database folder"};
+                              "configuration folder", "settings folder", "data folder",    "database folder",
+                              "recovery file",        "lock file"};
 const char* const kActions[] = {"open",
                                 "read",
                                 "write",
@@ -92,6 +93,17 @@ private slots:
             << QStringLiteral("Не удалось прочитать файл настроек «%1»: это не обычный файл, а папка, канал или "
                               "устройство.")
                    .arg(kPath);
+        QTest::newRow("link beside the database")
+            << Messages::ErrorText(FileError(ELOOP, {"write", "recovery file", "/p.unsaved", false, false, true}))
+            << QStringLiteral("Не удалось записать файл восстановления «/p.unsaved»: на этом месте символическая "
+                              "ссылка, а через ссылку программа пишет только сам файл базы.");
+        QTest::newRow("lock file closed to the user")
+            << TextOf(EACCES, "open", "lock file", false, false)
+            << QStringLiteral("Не удалось открыть файл блокировки «%1»: %2.").arg(kPath, Reason(EACCES));
+        QTest::newRow("restore question")
+            << Messages::ConfirmRestoreUnsavedChanges(QStringLiteral("16.12.2026 18:46"), 12)
+            << QStringLiteral("Найдены несохранённые изменения этой базы от 16.12.2026 18:46 (разделов: 12): "
+                              "программа не была закрыта как обычно.\n\nВосстановить их?");
         QTest::newRow("lock") << TextOf(EIO, "lock", "database file", false, false)
                               << QStringLiteral("Не удалось заблокировать файл базы «%1»: %2.").arg(kPath, Reason(EIO));
         QTest::newRow("settings line")
