@@ -7,7 +7,7 @@
 #include "core/legacy_form.h"
 #include "core/protected_form.h"
 #include "core/recovery.h"
-#include "core/zip_entry_reader.h"
+#include "core/single_entry_zip.h"
 
 #include <cerrno>
 #include <cstdio>

@@ -5,7 +5,7 @@
 #include "core/merge.h"
 #include "core/plain_body.h"
 #include "core/text_layout.h"
-#include "core/zip_entry_reader.h"
+#include "core/single_entry_zip.h"
 
 #include <algorithm>
 #include <filesystem>

@@ -1,8 +1,8 @@
 #include "core/prepared_backup.h"
 
-#include "core/backup.h"
 #include "core/file_names.h"
 #include "core/files.h"
+#include "core/single_entry_zip.h"
 
 #include <cstdio>
 #include <exception>

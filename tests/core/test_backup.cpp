@@ -1,4 +1,5 @@
 #include "core/backup.h"
+#include "core/single_entry_zip.h"
 
 #include "core/file_identity.h"
 #include "core/file_names.h"

@@ -5,6 +5,7 @@
 #include "core/file_names.h"
 #include "core/header_lines.h"
 #include "core/legacy_form.h"
+#include "core/single_entry_zip.h"
 #include "core/store_tree.h"
 #include "core/text_layout.h"
 

@@ -3,6 +3,7 @@
 #include "core/backup.h"
 #include "core/file_names.h"
 #include "core/legacy_form.h"
+#include "core/single_entry_zip.h"
 #include "database_reading.h"
 #include "support.h"
 #include "zip_check.h"

@@ -5,6 +5,7 @@
 #include "core/files.h"
 #include "core/legacy_form.h"
 #include "core/save.h"
+#include "core/single_entry_zip.h"
 #include "database_reading.h"
 #include "directory_snapshot.h"
 #include "support.h"

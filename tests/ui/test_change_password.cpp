@@ -1,7 +1,7 @@
 #include "core/database_file.h"
 #include "core/file_names.h"
 #include "core/files.h"
-#include "core/zip_entry_reader.h"
+#include "core/single_entry_zip.h"
 #include "form_fixture.h"
 
 #include <QAction>

@@ -1,6 +1,6 @@
 #include "core/file_names.h"
 #include "core/legacy_form.h"
-#include "core/zip_entry_reader.h"
+#include "core/single_entry_zip.h"
 #include "form_fixture.h"
 
 #include <QAction>
