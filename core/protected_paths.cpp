@@ -80,3 +80,17 @@ void RememberProtected(const std::string& stateDir, const std::string& dbPath)
     list += realPath + '\n';
     ReplaceFileAtomically(listPath, list, "list of protected databases");
 }
+
+void ForgetProtected(const std::string& stateDir, const std::string& dbPath)
+{
+    const std::string realPath = RealPath(dbPath);
+    if (!WasSeenProtected(stateDir, dbPath))
+        return;
+    const std::string listPath = ProtectedPathsFile(stateDir);
+    std::istringstream lines(ReadList(listPath));
+    std::string kept;
+    for (std::string line; std::getline(lines, line);)
+        if (line != realPath)
+            kept += line + '\n';
+    ReplaceFileAtomically(listPath, kept, "list of protected databases");
+}

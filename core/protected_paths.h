@@ -23,3 +23,7 @@ bool WasSeenProtected(const std::string& stateDir, const std::string& dbPath);
 // resolve, or when `stateDir` is empty), creating `stateDir` and any missing parent with mode 0700.
 // Throws std::system_error naming the folder or file that could not be made or written.
 void RememberProtected(const std::string& stateDir, const std::string& dbPath);
+
+// Takes the database at `dbPath` off the list: the user chose the legacy form for it. Nothing when it is
+// not on the list. Throws std::system_error when the list cannot be read or written.
+void ForgetProtected(const std::string& stateDir, const std::string& dbPath);

@@ -41,6 +41,10 @@ TEST_F(ProtectedPathsTest, ARememberedDatabaseIsKnownByItsRealPathOnly)
     RememberProtected(stateDir, other);
     EXPECT_TRUE(WasSeenProtected(stateDir, db));
     EXPECT_TRUE(WasSeenProtected(stateDir, other));
+
+    ForgetProtected(stateDir, dir.file("link.twk"));
+    EXPECT_FALSE(WasSeenProtected(stateDir, db));
+    EXPECT_TRUE(WasSeenProtected(stateDir, other));
 }
 
 TEST_F(ProtectedPathsTest, TheStateFolderAndTheListAreTheUsersOnly)
