@@ -1,6 +1,7 @@
 #include "app/program_folders.h"
 #include "app/termination_signals.h"
 #include "core/process_hardening.h"
+#include "core/protected_paths.h"
 #include "ui/Unit1.h"
 #include "ui/application.h"
 #include "ui/error_report.h"
@@ -44,6 +45,7 @@ int main(int argc, char* argv[])
         return 1;
     }
     Session session;
+    session.SetStateFolder(UserStateFolder());
     TForm1 form(session, folders.settingsDir, folders.databaseDir);
     terminationSignals.SetMainWindow(&form);
     form.show();

@@ -1,11 +1,9 @@
 #include "app/program_folders.h"
 
-#include "core/files.h"
+#include "core/private_folder.h"
 #include "core/settings.h"
 
-#include <cerrno>
 #include <stdexcept>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -14,32 +12,6 @@ constexpr const char* kProgramFolderName = "tarnwick/";
 bool IsPortable(const std::string& exeDir)
 {
     return SettingsFileExists(exeDir) || ::access(exeDir.c_str(), W_OK) == 0;
-}
-
-// Makes `dir` and every missing folder above it. The settings and the passwords are nobody else's
-// business, so a new folder gets 0700 whatever the umask; one that exists keeps the mode its owner gave it.
-void MakePrivateFolder(const std::string& dir, const char* what)
-{
-    for (std::size_t end = dir.find('/', 1); end != std::string::npos; end = dir.find('/', end + 1))
-    {
-        const std::string folder = dir.substr(0, end);
-        if (::mkdir(folder.c_str(), 0700) == 0)
-        {
-            if (::chmod(folder.c_str(), 0700) != 0)
-                ThrowFileError(errno, "set the mode of", what, folder);
-        }
-        else if (errno != EEXIST)
-        {
-            ThrowFileError(errno, "create", what, folder);
-        }
-    }
-    struct stat info
-    {
-    };
-    if (::stat(dir.c_str(), &info) != 0)
-        ThrowFileError(errno, "open", what, dir);
-    if (!S_ISDIR(info.st_mode))
-        ThrowFileError(ENOTDIR, "use", what, dir);
 }
 
 std::string ProgramFolderIn(const std::string& base, const char* what)

@@ -2,6 +2,8 @@
 
 #include "cli/cli_error.h"
 
+#include <algorithm>
+#include <initializer_list>
 #include <vector>
 
 namespace {
@@ -10,12 +12,24 @@ struct CommandShape
     std::string_view name;
     Action action;
     std::size_t operands;
+    std::initializer_list<std::string_view> options;
 };
 
-constexpr CommandShape kCommands[] = {
-    {"import", Action::Import, 2},       {"check", Action::Check, 1},           {"protect", Action::Protect, 1},
-    {"unprotect", Action::Unprotect, 1}, {"passwd", Action::ChangePassword, 1},
+constexpr std::string_view kAllowLegacy = "--allow-legacy";
+
+const CommandShape kCommands[] = {
+    {"import", Action::Import, 2, {"--legacy", kAllowLegacy}}, {"check", Action::Check, 1, {}},
+    {"protect", Action::Protect, 1, {"--keep-password"}},      {"unprotect", Action::Unprotect, 1, {kAllowLegacy}},
+    {"passwd", Action::ChangePassword, 1, {kAllowLegacy}},
 };
+
+// Sets the write option `word` names (one the command takes).
+void TakeWriteOption(std::string_view word, WriteOptions& options)
+{
+    options.legacyNewDatabase |= word == "--legacy";
+    options.keepPassword |= word == "--keep-password";
+    options.allowLegacy |= word == kAllowLegacy;
+}
 // merge DB OTHER... with --remove anywhere after the command.
 Arguments ParseMerge(const std::vector<std::string_view>& words)
 {
@@ -26,6 +40,8 @@ Arguments ParseMerge(const std::vector<std::string_view>& words)
     {
         if (words[i] == "--remove")
             arguments.removeMerged = true;
+        else if (words[i] == kAllowLegacy)
+            arguments.write.allowLegacy = true;
         else if (words[i].starts_with("-"))
             throw UsageError("merge: unknown option \"" + std::string(words[i]) + "\"");
         else if (words[i].empty())
@@ -83,22 +99,30 @@ std::string_view UsageText()
            "                                    warning when that is a file others may read), or write it to\n"
            "                                    FILE, created readable by its owner only; an existing FILE is\n"
            "                                    refused unless --force, which replaces it atomically\n"
-           "  tarnwick-cli import DB JSON       write DB from the JSON file, exactly like a save at exit\n"
-           "                                    (backup ring first); creates DB when there is no file; a DB\n"
-           "                                    that already holds this store is left alone\n"
+           "  tarnwick-cli import DB JSON [--legacy] [--allow-legacy]\n"
+           "                                    write DB from the JSON file, exactly like a save at exit\n"
+           "                                    (backup ring first); creates DB when there is no file, in\n"
+           "                                    the protected form unless --legacy is given; a DB that\n"
+           "                                    already holds this store is left alone\n"
            "  tarnwick-cli check DB             open DB, read its body, print \"sections: N, fields: M\"\n"
            "                                    and on a second line \"form: legacy\" or \"form: protected\"\n"
-           "  tarnwick-cli protect DB           rewrite DB in the protected form, same password (asked twice\n"
-           "                                    at a terminal); the previous file goes into the backup ring\n"
-           "  tarnwick-cli unprotect DB         rewrite DB in the legacy form, for programs that know no other\n"
-           "  tarnwick-cli passwd DB            give DB a new password: the current one, then the new one twice\n"
+           "  tarnwick-cli protect DB [--keep-password]\n"
+           "                                    rewrite DB in the protected form under a new password: the\n"
+           "                                    current one, then the new one twice (standard input: lines\n"
+           "                                    1, 2 and 3); --keep-password keeps the current one, asked\n"
+           "                                    twice at a terminal. The backup archives and the recovery\n"
+           "                                    file are sealed again under the new key, or removed\n"
+           "  tarnwick-cli unprotect DB [--allow-legacy]\n"
+           "                                    rewrite DB in the legacy form, for programs that know no other\n"
+           "  tarnwick-cli passwd DB [--allow-legacy]\n"
+           "                                    give DB a new password: the current one, then the new one twice\n"
            "                                    (from standard input: lines 1, 2 and 3); the backup archives\n"
            "                                    are sealed again under it, so the old one opens no copy\n"
            "  tarnwick-cli generate [--length N] [--classes LIST]\n"
            "                                    print a new random password: N characters from 8 to 128\n"
            "                                    (20 if not given), LIST of lower,upper,digits,symbols,cyrillic\n"
            "                                    (all but cyrillic if not given), one of each class at least\n"
-           "  tarnwick-cli merge DB OTHER... [--remove]\n"
+           "  tarnwick-cli merge DB OTHER... [--remove] [--allow-legacy]\n"
            "                                    merge each OTHER (a sync tool's conflict copy of DB, same\n"
            "                                    password) into DB three-way, the base taken from the backup\n"
            "                                    archives; conflicts are kept as extra fields and notes, and\n"
@@ -111,6 +135,8 @@ std::string_view UsageText()
            "the file its newest archive already holds, also across separate runs.\n"
            "The password is typed at the prompt when standard input is a terminal, otherwise it is\n"
            "the first line of standard input. It is never taken from the command line.\n"
+           "A database once seen in the protected form and found in the legacy form may have been\n"
+           "replaced: commands that write it refuse unless --allow-legacy is given.\n"
            "Exit status: 0 success; 1 usage, file or JSON error; 2 wrong password or damaged file;\n"
            "3 the database body cannot be read.\n";
 }
@@ -141,18 +167,30 @@ Arguments ParseArguments(int argc, const char* const* argv)
     {
         if (words[0] != command.name)
             continue;
-        if (words.size() - 1 != command.operands)
-            throw UsageError(std::string(command.name) + " takes " + std::to_string(command.operands) +
-                             (command.operands == 1 ? " operand" : " operands") + ", got " +
-                             std::to_string(words.size() - 1));
-        for (std::size_t i = 1; i < words.size(); ++i)
-            if (words[i].empty())
-                throw UsageError(std::string(command.name) + ": operand " + std::to_string(i) + " is an empty path");
         Arguments arguments;
         arguments.action = command.action;
-        arguments.dbPath = std::string(words[1]);
+        std::vector<std::string_view> operands;
+        for (std::size_t i = 1; i < words.size(); ++i)
+        {
+            const bool known =
+                std::find(command.options.begin(), command.options.end(), words[i]) != command.options.end();
+            if (known)
+                TakeWriteOption(words[i], arguments.write);
+            else if (words[i].starts_with("-"))
+                throw UsageError(std::string(command.name) + ": unknown option \"" + std::string(words[i]) + "\"");
+            else if (words[i].empty())
+                throw UsageError(std::string(command.name) + ": operand " + std::to_string(operands.size() + 1) +
+                                 " is an empty path");
+            else
+                operands.push_back(words[i]);
+        }
+        if (operands.size() != command.operands)
+            throw UsageError(std::string(command.name) + " takes " + std::to_string(command.operands) +
+                             (command.operands == 1 ? " operand" : " operands") + ", got " +
+                             std::to_string(operands.size()));
+        arguments.dbPath = std::string(operands[0]);
         if (command.operands == 2)
-            arguments.jsonPath = std::string(words[2]);
+            arguments.jsonPath = std::string(operands[1]);
         return arguments;
     }
     throw UsageError("unknown command \"" + std::string(words[0]) + "\"");

@@ -17,6 +17,14 @@ enum class Action
     ChangePassword,
 };
 
+// The options of the commands that write the database.
+struct WriteOptions
+{
+    bool legacyNewDatabase = false; // import --legacy: a new file in the legacy form
+    bool keepPassword = false;      // protect --keep-password: sealed under the current password
+    bool allowLegacy = false;       // --allow-legacy: write a legacy file where a protected one was seen
+};
+
 struct Arguments
 {
     Action action = Action::Help;
@@ -27,6 +35,7 @@ struct Arguments
     std::vector<std::string> options; // generate only: its options as given
     std::vector<std::string> others;  // merge only: the copies merged into dbPath
     bool removeMerged = false;        // merge only: --remove
+    WriteOptions write;
 };
 
 // Throws UsageError for an unknown command or a wrong number of operands.

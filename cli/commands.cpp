@@ -12,6 +12,7 @@
 #include "core/files.h"
 #include "core/legacy_form.h"
 #include "core/protected_form.h"
+#include "core/protected_paths.h"
 
 #include <iostream>
 
@@ -72,7 +73,7 @@ std::string SectionCount(std::size_t count)
 }
 } // namespace
 
-void RunImport(const std::string& dbPath, const std::string& jsonPath)
+void RunImport(const std::string& dbPath, const std::string& jsonPath, const WriteOptions& options)
 {
     // The JSON is read and checked before the password is asked, so a bad file costs nothing.
     tkarts karts = ReadStoreFromJsonFile(jsonPath);
@@ -80,7 +81,10 @@ void RunImport(const std::string& dbPath, const std::string& jsonPath)
     Session session;
     std::string password;
     const WipeOnExit wipePassword(password);
-    OpenForCommand(session, dbPath, OpenRequest{Access::ReadWrite, true, false}, password);
+    const OpenRequest request{Access::ReadWrite, true, false,
+                              options.legacyNewDatabase ? DatabaseForm::Legacy : DatabaseForm::Protected,
+                              options.allowLegacy};
+    OpenForCommand(session, dbPath, request, password);
     session.karts = std::move(karts);
     const SaveReport saved = SaveUnlessChangedMeanwhile(session, dbPath, "import");
     const std::string line = saved.written ? "imported " + SectionCount(session.karts.size()) + " into " + dbPath +
@@ -100,47 +104,82 @@ void RunCheck(const std::string& dbPath)
                           "\nform: " + FormName(session.key().form()) + "\n");
 }
 
-void RunConvert(const std::string& dbPath, DatabaseForm target)
-{
-    // Asked twice for the protected form, as for a new database: the file will hold nothing else to go by.
-    Session session;
-    std::string password;
-    const WipeOnExit wipe(password);
-    OpenForCommand(session, dbPath, OpenRequest{Access::ReadWrite, false, target == DatabaseForm::Protected}, password);
-    if (session.key().form() == target)
-        return WriteToStandardOutput(
-            TerminalSafe(dbPath + " is already in the " + FormName(target) + " form; nothing was written") + "\n");
-    session.ChangeKey(target == DatabaseForm::Protected ? DatabaseKey(NewProtectedKey(password))
-                                                        : DatabaseKey(DeriveCipherKey(password)));
-    const SaveReport saved = SaveUnlessChangedMeanwhile(session, dbPath, "conversion");
-    WriteToStandardOutput(TerminalSafe(dbPath + " rewritten in the " + FormName(target) + " form; " + saved.previous) +
-                          "\n");
-}
-
 namespace {
 std::string ArchiveCount(int count)
 {
     return std::to_string(count) + (count == 1 ? " backup archive" : " backup archives");
 }
-} // namespace
 
-void RunChangePassword(const std::string& dbPath)
+void WarnOfRemovedArchives(const ResealReport& report)
 {
-    Session session;
-    std::string current;
-    const WipeOnExit wipeCurrent(current);
-    OpenForCommand(session, dbPath, OpenRequest{Access::ReadWrite, false, false}, current);
-    std::string changed = ReadChangedPassword();
-    const WipeOnExit wipeChanged(changed);
-    const PasswordChange change = ChangePassword(session, changed, nullptr);
-    if (change.declined)
-        throw CliError(kExitFailure,
-                       dbPath + " was changed by another program during the password change; nothing was written");
-    for (const RemovedArchive& archive : change.removedArchives)
+    for (const RemovedArchive& archive : report.removedArchives)
         std::cerr << "warning: " << TerminalSafe(archive.path)
                   << (archive.removed ? " was removed: it could not be sealed under the new password ("
                                       : " could not be sealed under the new password nor removed (")
                   << TerminalSafe(archive.reason) << ")\n";
+}
+
+[[noreturn]] void ThrowChangedMeanwhile(const std::string& dbPath, const std::string& work)
+{
+    throw CliError(kExitFailure,
+                   dbPath + " was changed by another program during the " + work + "; nothing was written");
+}
+
+void Protect(Session& session, const std::string& dbPath, std::string& password, const WriteOptions& options)
+{
+    std::string changed = options.keepPassword ? std::string() : ReadChangedPassword();
+    const WipeOnExit wipeChanged(changed);
+    const PasswordChange change =
+        ChangeKeyAndReseal(session, DatabaseKey(NewProtectedKey(options.keepPassword ? password : changed)), nullptr);
+    if (change.declined)
+        ThrowChangedMeanwhile(dbPath, "conversion");
+    WarnOfRemovedArchives(change);
+    WriteToStandardOutput(TerminalSafe(dbPath + " rewritten in the protected form" +
+                                       (options.keepPassword ? "" : " under a new password") + "; " +
+                                       ArchiveCount(change.resealedArchives) + " re-sealed") +
+                          "\n");
+}
+} // namespace
+
+void RunConvert(const std::string& dbPath, DatabaseForm target, const WriteOptions& options)
+{
+    // A kept password is asked twice, as for a new database: the file will hold nothing else to go by.
+    // Converting to the protected form is allowed on a legacy file where a protected one was: it ends that.
+    const bool protect = target == DatabaseForm::Protected;
+    Session session;
+    std::string password;
+    const WipeOnExit wipe(password);
+    const OpenRequest request{Access::ReadWrite, false, protect && options.keepPassword, DatabaseForm::Protected,
+                              protect || options.allowLegacy};
+    OpenForCommand(session, dbPath, request, password);
+    if (session.key().form() == target)
+        return WriteToStandardOutput(
+            TerminalSafe(dbPath + " is already in the " + FormName(target) + " form; nothing was written") + "\n");
+    if (protect)
+    {
+        Protect(session, dbPath, password, options);
+        return;
+    }
+    session.ChangeKey(DatabaseKey(DeriveCipherKey(password)));
+    const SaveReport saved = SaveUnlessChangedMeanwhile(session, dbPath, "conversion");
+    // Asked for by the user: the legacy file found here from now on is expected, not a replacement.
+    ForgetProtected(UserStateFolder(), dbPath);
+    WriteToStandardOutput(TerminalSafe(dbPath + " rewritten in the legacy form; " + saved.previous) + "\n");
+}
+
+void RunChangePassword(const std::string& dbPath, const WriteOptions& options)
+{
+    Session session;
+    std::string current;
+    const WipeOnExit wipeCurrent(current);
+    OpenForCommand(session, dbPath,
+                   OpenRequest{Access::ReadWrite, false, false, DatabaseForm::Protected, options.allowLegacy}, current);
+    std::string changed = ReadChangedPassword();
+    const WipeOnExit wipeChanged(changed);
+    const PasswordChange change = ChangePassword(session, changed, nullptr);
+    if (change.declined)
+        ThrowChangedMeanwhile(dbPath, "password change");
+    WarnOfRemovedArchives(change);
     std::string line = "password of " + dbPath + " changed; " + ArchiveCount(change.resealedArchives) + " re-sealed";
     if (!change.removedArchives.empty())
         line += ", " + ArchiveCount(static_cast<int>(change.removedArchives.size())) + " removed";

@@ -24,22 +24,22 @@ int main(int argc, char** argv)
             RunExport(arguments.dbPath, arguments.outputPath, arguments.replaceOutput);
             break;
         case Action::Import:
-            RunImport(arguments.dbPath, arguments.jsonPath);
+            RunImport(arguments.dbPath, arguments.jsonPath, arguments.write);
             break;
         case Action::Check:
             RunCheck(arguments.dbPath);
             break;
         case Action::Protect:
-            RunConvert(arguments.dbPath, DatabaseForm::Protected);
+            RunConvert(arguments.dbPath, DatabaseForm::Protected, arguments.write);
             break;
         case Action::Unprotect:
-            RunConvert(arguments.dbPath, DatabaseForm::Legacy);
+            RunConvert(arguments.dbPath, DatabaseForm::Legacy, arguments.write);
             break;
         case Action::Merge:
-            RunMerge(arguments.dbPath, arguments.others, arguments.removeMerged);
+            RunMerge(arguments.dbPath, arguments.others, arguments.removeMerged, arguments.write.allowLegacy);
             break;
         case Action::ChangePassword:
-            RunChangePassword(arguments.dbPath);
+            RunChangePassword(arguments.dbPath, arguments.write);
             break;
         case Action::Generate:
             RunGenerate(arguments.options);

@@ -96,7 +96,7 @@ void RemoveCopies(const std::vector<OtherCopy>& copies)
 }
 } // namespace
 
-void RunMerge(const std::string& dbPath, const std::vector<std::string>& others, bool removeMerged)
+void RunMerge(const std::string& dbPath, const std::vector<std::string>& others, bool removeMerged, bool allowLegacy)
 {
     CheckOperands(dbPath, others);
     Session session;
@@ -104,7 +104,8 @@ void RunMerge(const std::string& dbPath, const std::vector<std::string>& others,
     {
         std::string password;
         const WipeOnExit wipe(password);
-        OpenForCommand(session, dbPath, OpenRequest{Access::ReadWrite, false, false}, password);
+        OpenForCommand(session, dbPath,
+                       OpenRequest{Access::ReadWrite, false, false, DatabaseForm::Protected, allowLegacy}, password);
         for (const std::string& other : others)
             copies.push_back(ReadOtherCopy(other, password));
     }

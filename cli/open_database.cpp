@@ -2,8 +2,12 @@
 
 #include "cli/cli_error.h"
 #include "cli/password.h"
+#include "cli/terminal_safe.h"
 #include "core/files.h"
+#include "core/protected_paths.h"
 #include "core/text_layout.h"
+
+#include <iostream>
 
 namespace {
 [[noreturn]] void ThrowNoDatabaseFile(const std::string& dbPath)
@@ -24,7 +28,7 @@ bool TakePassword(Session& session, const OpenRequest& request, std::string& pas
     case OpenResult::NewDatabase:
         if (!request.createMissing)
             return false; // the file went away while the password was typed
-        session.StartNewDatabase(password, DatabaseForm::Legacy);
+        session.StartNewDatabase(password, request.newForm);
         return true;
     case OpenResult::Rejected:
         throw CliError(kExitRejected, kRejectedMessage);
@@ -34,6 +38,20 @@ bool TakePassword(Session& session, const OpenRequest& request, std::string& pas
     throw CliError(kExitFailure,
                    "empty password: type it at the prompt or give it as the first line of standard input");
 }
+
+LegacyFileChoice ReactToLegacyWhereProtected(const std::string& dbPath, const OpenRequest& request)
+{
+    const std::string what = dbPath + " was in the protected form when last seen and is in the legacy form now: "
+                                      "another file may have been put in its place";
+    if (request.access == Access::ReadOnly)
+    {
+        std::cerr << "warning: " << TerminalSafe(what) << '\n';
+        return LegacyFileChoice::KeepLegacy;
+    }
+    if (request.allowLegacy)
+        return LegacyFileChoice::KeepLegacy;
+    throw CliError(kExitFailure, what + ". Nothing was written; give --allow-legacy to write it in the legacy form");
+}
 } // namespace
 
 void OpenForCommand(Session& session, const std::string& dbPath, const OpenRequest& request, std::string& password)
@@ -42,6 +60,7 @@ void OpenForCommand(Session& session, const std::string& dbPath, const OpenReque
     if (!request.createMissing && !PathExists(dbPath))
         ThrowNoDatabaseFile(dbPath);
     session.SetDatabase(SplitDatabasePath(dbPath));
+    session.SetStateFolder(UserStateFolder());
     OpenQuestions questions;
     questions.createMissing = [&request] { return request.createMissing; };
     questions.lockRefused = [&dbPath] {
@@ -49,6 +68,7 @@ void OpenForCommand(Session& session, const std::string& dbPath, const OpenReque
                        dbPath + " is open in another copy of tarnwick; close it first. Nothing was written");
     };
     questions.password = [&] { return TakePassword(session, request, password); };
+    questions.legacyWhereProtected = [&] { return ReactToLegacyWhereProtected(dbPath, request); };
     try
     {
         if (session.Open(request.access, questions) == OpenOutcome::Cancelled)

@@ -9,6 +9,7 @@
 #include "core/recovery.h"
 #include "core/single_entry_zip.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -34,25 +35,46 @@ DatabaseKey NewKeyInSameForm(const DatabaseKey& current, std::string_view passwo
     return DatabaseKey(DeriveCipherKey(password));
 }
 
-// True when the archive held the database under `oldKey` and now holds the same store under `newKey`;
-// false, with the archive untouched, when its entry does not open with `oldKey`. Throws when it cannot
-// be read or written.
-bool ResealArchive(const std::string& zipPath, const DatabaseKey& oldKey, const DatabaseKey& newKey)
+enum class ArchiveState
 {
-    SingleZipEntry entry = ReadSingleEntryZip(zipPath);
+    Resealed,
+    OtherKey,       // left as it was
+    OtherKeyLegacy, // left as it was, in the legacy form
+};
+
+// Seals the archive again under `newKey` when its entry opens with one of `oldKeys`; otherwise leaves it
+// and says which form it is in. Throws when it cannot be read or written.
+ArchiveState ResealArchive(const std::string& zipPath, const std::vector<DatabaseKey>& oldKeys,
+                           const DatabaseKey& newKey)
+{
+    const SingleZipEntry entry = ReadSingleEntryZip(zipPath);
+    const bool legacy = !HasProtectedMagic(entry.data);
     PlainBody body;
-    if (!ReadDatabaseBytesWithKey(entry.data, oldKey, body))
-        return false;
+    const auto opens = [&](const DatabaseKey& key) {
+        std::string bytes = entry.data; // deciphered in place
+        return ReadDatabaseBytesWithKey(bytes, key, body);
+    };
+    if (std::none_of(oldKeys.begin(), oldKeys.end(), opens))
+        return legacy ? ArchiveState::OtherKeyLegacy : ArchiveState::OtherKey;
     tlines lines = SplitLines(body.text());
     body.Wipe();
     AddHeaderLines(lines);
     const std::string file = SealDatabaseText(lines, newKey);
     WipeLines(lines);
     ReplaceSideFileAtomically(zipPath, MakeSingleEntryZip(entry.name, file, entry.modified), "backup archive");
-    return true;
+    return ArchiveState::Resealed;
 }
 
-void ResealRing(const DatabasePath& db, const DatabaseKey& oldKey, const DatabaseKey& newKey, PasswordChange& change)
+void RemoveArchive(const std::string& zipPath, std::string reason, ResealReport& report)
+{
+    RemovedArchive removed{zipPath, std::move(reason), std::remove(zipPath.c_str()) == 0};
+    if (!removed.removed)
+        removed.reason += std::string("; removing it failed too: ") + std::strerror(errno);
+    report.removedArchives.push_back(std::move(removed));
+}
+
+void ResealRing(const DatabasePath& db, const std::vector<DatabaseKey>& oldKeys, const DatabaseKey& newKey,
+                ResealReport& report)
 {
     for (int slot = 1; slot <= 3; ++slot)
     {
@@ -61,30 +83,37 @@ void ResealRing(const DatabasePath& db, const DatabaseKey& oldKey, const Databas
             continue;
         try
         {
-            if (ResealArchive(zipPath, oldKey, newKey))
-                ++change.resealedArchives;
+            const ArchiveState state = ResealArchive(zipPath, oldKeys, newKey);
+            if (state == ArchiveState::Resealed)
+                ++report.resealedArchives;
+            else if (state == ArchiveState::OtherKeyLegacy && newKey.form() == DatabaseForm::Protected)
+                RemoveArchive(zipPath, zipPath + " holds a legacy-form file under another password", report);
         }
         catch (const std::exception& error)
         {
             // An archive that may still hold the database under the old key must not stay.
-            RemovedArchive removed{zipPath, error.what(), std::remove(zipPath.c_str()) == 0};
-            if (!removed.removed)
-                removed.reason += std::string("; removing it failed too: ") + std::strerror(errno);
-            change.removedArchives.push_back(std::move(removed));
+            RemoveArchive(zipPath, error.what(), report);
         }
     }
 }
+
 } // namespace
 
 PasswordChange ChangePassword(Session& session, std::string_view newPassword, const OverwriteQuestion& overwriteChanged)
 {
     if (newPassword.empty())
         throw std::invalid_argument("The new password is empty; the password was not changed");
+    return ChangeKeyAndReseal(session, NewKeyInSameForm(session.key(), newPassword), overwriteChanged);
+}
+
+PasswordChange ChangeKeyAndReseal(Session& session, const DatabaseKey& newKey,
+                                  const OverwriteQuestion& overwriteChanged)
+{
     if (!session.opened() || !session.writable())
-        throw std::logic_error("The database is not open for writing; the password was not changed");
+        throw std::logic_error("The database is not open for writing; the key was not changed");
     const DatabaseKey oldKey = session.key();
     PasswordChange change;
-    session.ChangeKey(NewKeyInSameForm(oldKey, newPassword));
+    session.ChangeKey(newKey);
     try
     {
         change.declined = session.Save(overwriteChanged) == SaveOutcome::Declined;
@@ -102,7 +131,8 @@ PasswordChange ChangePassword(Session& session, std::string_view newPassword, co
     const DatabasePath& db = session.db();
     // The prepared archive is of the file under the old key; the next change prepares one of the new file.
     std::remove(PreparedArchivePath(db).c_str());
-    ResealRing(db, oldKey, session.key(), change);
+    // The file may have been opened under a weaker key the session since left; its archives count as old.
+    ResealRing(db, {oldKey, session.openedKey()}, session.key(), change);
     if (PathExists(RecoveryFilePath(db)))
     {
         try

@@ -21,22 +21,32 @@ struct RemovedArchive
     bool removed = false; // false when even its removal failed: the old key still opens it
 };
 
-struct PasswordChange
+// What became of the archives beside the database once it was saved under a new key.
+struct ResealReport
 {
-    // Another program replaced the database file and the question said not to overwrite it: nothing
-    // changed, the session keeps its old key.
-    bool declined = false;
     int resealedArchives = 0;
     std::vector<RemovedArchive> removedArchives;
 };
 
-// Gives the session a key from `newPassword` in the database's own form (a protected key gets a fresh
-// salt) and saves at once through Session::Save, so the previous file goes into the ring as at any save.
-// Then every ring archive that opens with the old key is sealed again under the new one (same store,
-// entry name and date; replaced atomically), the prepared archive is removed, and a recovery file is
-// written again under the new key. An archive that cannot be re-sealed is removed and reported.
-// Throws std::invalid_argument for an empty password, std::logic_error for a session not opened for
-// writing, and whatever the save throws; in each case the session keeps its old key and the files are as
-// they were.
+struct PasswordChange : ResealReport
+{
+    // Another program replaced the database file and the question said not to overwrite it: nothing
+    // changed, the session keeps its old key.
+    bool declined = false;
+};
+
+// Gives the session `newKey` and saves at once through Session::Save, so the previous file goes into the
+// ring as at any save. Then every ring archive that opens with the old key is sealed again under the new
+// one (same store, entry name and date; replaced atomically), the prepared archive is removed, and a
+// recovery file is written again under the new key. An archive that cannot be re-sealed is removed and
+// reported; when `newKey` is protected, so is every archive still in the legacy form (under another
+// password), since none may stay readable by the weaker form. Throws std::logic_error for a session not
+// opened for writing, and whatever the save throws; in each case the session keeps its old key and the
+// files are as they were.
+PasswordChange ChangeKeyAndReseal(Session& session, const DatabaseKey& newKey,
+                                  const OverwriteQuestion& overwriteChanged);
+
+// ChangeKeyAndReseal with a key from `newPassword` in the database's own form (a protected key gets a
+// fresh salt). Throws std::invalid_argument for an empty password, and what ChangeKeyAndReseal throws.
 PasswordChange ChangePassword(Session& session, std::string_view newPassword,
                               const OverwriteQuestion& overwriteChanged);

@@ -30,26 +30,32 @@ std::string Sha256Hex(std::string_view bytes)
     return hex;
 }
 
-// The digest of the file now at the database path; empty when there is none. The recovery writer asks
-// every second while the file stays the same, so the last answer is kept for as long as it is.
+// The last digest taken, kept for as long as the file stays the same: the recovery writer asks every second.
+struct KnownDigest
+{
+    std::mutex mutex;
+    std::string path;
+    FileIdentity file;
+    std::string digest;
+};
+
+// The digest of the file now at the database path; empty when there is none.
 std::string DatabaseFileDigest(const DatabasePath& db)
 {
-    static std::mutex mutex;
-    static std::string knownPath;
-    static FileIdentity knownFile;
-    static std::string knownDigest;
+    // Never destroyed: the last recovery write may run from an exit handler, after static objects are gone.
+    static KnownDigest& known = *new KnownDigest;
 
     const FileIdentity file = IdentifyFile(db.dbPath);
     if (!file.exists)
         return {};
-    const std::lock_guard<std::mutex> lock(mutex);
-    if (knownPath != db.dbPath || knownFile != file)
+    const std::lock_guard<std::mutex> lock(known.mutex);
+    if (known.path != db.dbPath || known.file != file)
     {
-        knownDigest = Sha256Hex(ReadRegularFile(db.dbPath, "database file"));
-        knownPath = db.dbPath;
-        knownFile = file;
+        known.digest = Sha256Hex(ReadRegularFile(db.dbPath, "database file"));
+        known.path = db.dbPath;
+        known.file = file;
     }
-    return knownDigest;
+    return known.digest;
 }
 
 bool NewerThan(const FileIdentity& file, const FileIdentity& other)

@@ -4,11 +4,13 @@
 #include "core/legacy_form.h"
 #include "core/merge_copy.h"
 #include "core/protected_form.h"
+#include "core/protected_paths.h"
 #include "core/recovery.h"
 #include "core/text_layout.h"
 
 #include <memory>
 #include <stdexcept>
+#include <utility>
 
 OpenOutcome Session::Open(Access access, const OpenQuestions& questions)
 {
@@ -25,11 +27,19 @@ OpenOutcome Session::Open(Access access, const OpenQuestions& questions)
     }
     if (!yes(questions.password))
         return OpenOutcome::Cancelled;
+    if (!SettleFileForm(questions.legacyWhereProtected))
+    {
+        body_.Wipe();
+        return OpenOutcome::Cancelled;
+    }
     RememberOpenedFile(disk_, db_.dbPath, body_.text());
     if (questions.restoreRecovered)
         OfferRecoveredChanges(questions.restoreRecovered);
     ReadBodyIntoStore();
     opened_ = true;
+    openedKey_ = key_;
+    if (strongerKey_)
+        ChangeKey(*std::exchange(strongerKey_, std::nullopt));
     if (modified_)
         PrepareArchive();
     return OpenOutcome::Opened;
@@ -38,10 +48,48 @@ OpenOutcome Session::Open(Access access, const OpenQuestions& questions)
 OpenResult Session::TryPassword(std::string_view password)
 {
     bool created = false;
+    strongerKey_.reset();
     const OpenResult result = OpenDatabaseFile(password, db_.dbPath, key_, body_, created);
     if (created)
         modified_ = true; // a new database is written at exit even when nothing is added
+    // Derived now, while the password is at hand: the save that uses it may come hours later.
+    if (result == OpenResult::Accepted && NeedsStrongerKey())
+        strongerKey_.emplace(NewProtectedKey(password));
     return result;
+}
+
+bool Session::NeedsStrongerKey() const
+{
+    if (key_.form() == DatabaseForm::Legacy)
+        return WasSeenProtected(stateDir_, db_.dbPath);
+    const ProtectedKey& key = key_.protectedKey();
+    return key.opsLimit < kDefaultOpsLimit || key.memLimitKiB < kDefaultMemLimitKiB;
+}
+
+bool Session::SettleFileForm(const std::function<LegacyFileChoice()>& legacyWhereProtected)
+{
+    RememberIfProtected();
+    if (key_.form() == DatabaseForm::Protected || !strongerKey_)
+        return true;
+    const LegacyFileChoice choice = legacyWhereProtected ? legacyWhereProtected() : LegacyFileChoice::KeepProtected;
+    if (choice != LegacyFileChoice::KeepProtected)
+        strongerKey_.reset();
+    return choice != LegacyFileChoice::Stop;
+}
+
+void Session::RememberIfProtected()
+{
+    if (key_.form() != DatabaseForm::Protected)
+        return;
+    try
+    {
+        RememberProtected(stateDir_, db_.dbPath);
+    }
+    catch (const std::exception&)
+    {
+        // The database matters more than the note about it: it opens and saves all the same, and the
+        // next open or save tries again.
+    }
 }
 
 void Session::StartNewDatabase(std::string_view password, DatabaseForm form)
@@ -103,7 +151,10 @@ void Session::ChangeKey(const DatabaseKey& key)
 
 SaveOutcome Session::Save(const OverwriteQuestion& overwriteChanged)
 {
-    return SaveDatabase(karts, db_, key_, disk_, overwriteChanged);
+    const SaveOutcome outcome = SaveDatabase(karts, db_, key_, disk_, overwriteChanged);
+    if (outcome != SaveOutcome::Declined)
+        RememberIfProtected();
+    return outcome;
 }
 
 CloseReport Session::Close(const CloseSteps& steps)

@@ -10,11 +10,21 @@
 #include <ctime>
 #include <exception>
 #include <functional>
+#include <optional>
+#include <string>
 #include <string_view>
 
 // One opened database, the same for the window and the command-line tool: its paths, the lock, the key
 // in either form, what is known of the file on disk, the store, and the save at exit with its backup ring
 // and recovery file. The interfaces only ask the user the questions below and show the answers.
+
+// What to do with a legacy file found where the program once saw the database in the protected form.
+enum class LegacyFileChoice
+{
+    KeepProtected, // the next save seals it under a protected key from the password; the store counts as changed
+    KeepLegacy,    // opened and saved in the legacy form, as the file is now
+    Stop,          // the open ends: nothing is read and nothing will be written
+};
 
 // Asked while a database is opened, each at most once and in this order. A question left empty is not
 // asked: the missing-file and password questions then count as No, and a recovery file is left alone.
@@ -27,6 +37,9 @@ struct OpenQuestions
     // Tries passwords through Session::TryPassword (and StartNewDatabase) until one is taken; false when
     // the user gave up.
     std::function<bool()> password;
+    // The password opened a legacy file at a path remembered as protected (see core/protected_paths.h):
+    // another file may have been put in its place. Not asked: KeepProtected.
+    std::function<LegacyFileChoice()> legacyWhereProtected;
     // A session that did not end in order left changes to this very file, last written at `written` and
     // holding `sections` sections: restore them? No removes them.
     std::function<bool(std::time_t written, std::size_t sections)> restoreRecovered;
@@ -83,7 +96,12 @@ public:
     const DatabasePath& db() const { return db_; }
     // Names the database file; set before Open.
     void SetDatabase(const DatabasePath& db) { db_ = db; }
+    // The user's state folder, where the databases seen in the protected form are listed; set before Open.
+    // Left empty, nothing is remembered and no legacy file is questioned.
+    void SetStateFolder(const std::string& stateDir) { stateDir_ = stateDir; }
     const DatabaseKey& key() const { return key_; }
+    // The key the file was opened with; key() differs once a stronger key or a new password was given.
+    const DatabaseKey& openedKey() const { return openedKey_; }
     bool modified() const { return modified_; }
     bool opened() const { return opened_; }
     // Opened with Access::ReadWrite: the lock is held and the session may save.
@@ -96,7 +114,9 @@ public:
     OpenOutcome Open(Access access, const OpenQuestions& questions);
 
     // For the password question: tries `password` on the database file, keeping the key and the body.
-    // Throws std::system_error when the file cannot be read.
+    // When the key it opens is weaker than a new one (a protected file with limits below the defaults, or
+    // a legacy file where a protected one was seen), a protected key with the default limits is derived
+    // too, for the open to switch to. Throws std::system_error when the file cannot be read.
     OpenResult TryPassword(std::string_view password);
     // A database with no file yet takes its key from `password`, in the form chosen.
     void StartNewDatabase(std::string_view password, DatabaseForm form);
@@ -121,9 +141,15 @@ private:
     // Reads the file now on disk with the session's key and merges it into the store; from then on that
     // file counts as the opened one, so the save archives it before writing the merge.
     void MergeFileOnDisk();
+    bool NeedsStrongerKey() const;
+    bool SettleFileForm(const std::function<LegacyFileChoice()>& legacyWhereProtected);
+    void RememberIfProtected();
 
     DatabasePath db_;
     DatabaseKey key_;
+    DatabaseKey openedKey_;
+    std::optional<DatabaseKey> strongerKey_; // derived by TryPassword; the open switches to it
+    std::string stateDir_;
     PlainBody body_; // the opened file's body until it is read into the store
     DiskState disk_;
     DatabaseLock lock_;

@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <stdexcept>
+#include <sys/stat.h>
 #include <zip.h>
 
 namespace {

@@ -229,6 +229,7 @@ bool TForm1::OpenDatabase(bool firstRun)
     questions.createMissing = [&] { return firstRun || ConfirmMissingDatabase(this, session_.db()); };
     questions.lockRefused = [this] { TellDatabaseLocked(this, session_.db()); };
     questions.password = [this] { return TForm2(session_, this).exec() == QDialog::Accepted; };
+    questions.legacyWhereProtected = [this] { return AskLegacyWhereProtected(this, session_.db()); };
     questions.restoreRecovered = [this](std::time_t written, std::size_t sections) {
         return ConfirmRestoreRecovered(this, written, sections);
     };

@@ -87,12 +87,10 @@ TForm2::TForm2(Session& session, QWidget* parent)
     // A database file that cannot be read is reported and the dialog stays for another try.
     connect(ok, &QPushButton::clicked, this, [this] { RunReportingErrors(this, [this] { BitBtn1Click(); }); });
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    // Offered only for a new database, while its password is typed the second time.
+    // Offered only for a new database, while its password is typed the second time; ticked unless unticked.
     protectedForm_ = new QCheckBox(QStringLiteral("Защищённый формат"), this);
     protectedForm_->setObjectName(QStringLiteral("ProtectedFormBox"));
-    protectedForm_->setToolTip(QStringLiteral("Ключ из пароля по Argon2id, записи зашифрованы и защищены от "
-                                              "подмены. Файл смогут открыть только программы, знающие этот "
-                                              "формат."));
+    protectedForm_->setToolTip(Messages::ProtectedFormTip());
     protectedForm_->setGeometry(kMargin, 36, width() - 2 * kMargin, 20);
     protectedForm_->hide();
     setTabOrder(ui->Edit1, protectedForm_);
@@ -105,7 +103,7 @@ void TForm2::ShowFormChoice(bool shown)
 {
     constexpr int kChoiceHeight = 22;
     const int shift = shown == protectedForm_->isVisible() ? 0 : (shown ? kChoiceHeight : -kChoiceHeight);
-    protectedForm_->setChecked(false);
+    protectedForm_->setChecked(true); // a password keeper's default must not open without the password
     protectedForm_->setVisible(shown);
     setFixedSize(width(), height() + shift);
     for (const char* name : {"BitBtn1", "BitBtn2"})

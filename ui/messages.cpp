@@ -343,6 +343,31 @@ QString UnknownError()
     return QStringLiteral("Неизвестная ошибка");
 }
 
+QString ProtectedFormTip()
+{
+    return QStringLiteral("Ключ из пароля по Argon2id, записи зашифрованы и защищены от подмены. Файл смогут "
+                          "открыть только программы, знающие этот формат. Старый формат (флажок снят) — только "
+                          "для программ, которые знают лишь его.");
+}
+
+QString LegacyWhereProtected(const std::string& path)
+{
+    return QStringLiteral("Файл базы «%1» раньше был в защищённом формате, а сейчас он в старом формате. "
+                          "Возможно, файл подменили.\n\nОставить защищённый формат (при выходе база будет "
+                          "записана в нём под тем же паролем) или завершить программу, ничего не записывая?")
+        .arg(ShownPath(path));
+}
+
+QString KeepProtectedFormButton()
+{
+    return QStringLiteral("Оставить защищённый формат");
+}
+
+QString StopWithoutWritingButton()
+{
+    return QStringLiteral("Завершить программу");
+}
+
 QString FindMenuItem()
 {
     return QStringLiteral("&Найти…");

@@ -33,6 +33,12 @@ QString DatabaseUnchanged();
 QString ConfirmCloseWithoutSaving();
 QString ProgramEndsWithoutFiles();
 QString UnknownError();
+// The password dialog's choice of the protected form for a new database.
+QString ProtectedFormTip();
+// A legacy file where the program once saw the database protected, and the two answers.
+QString LegacyWhereProtected(const std::string& path);
+QString KeepProtectedFormButton();
+QString StopWithoutWritingButton();
 
 // The menu "База" and its password change.
 QString DatabaseMenu();

@@ -29,6 +29,21 @@ void TellDatabaseLocked(QWidget* parent, const DatabasePath& db)
     QMessageBox::critical(parent, Messages::ErrorCaption(), Messages::DatabaseOpenInAnotherCopy(db.dbPath));
 }
 
+LegacyFileChoice AskLegacyWhereProtected(QWidget* parent, const DatabasePath& db)
+{
+    QMessageBox box(QMessageBox::Warning, Messages::ConfirmationCaption(), Messages::LegacyWhereProtected(db.dbPath),
+                    QMessageBox::NoButton, parent);
+    box.setObjectName(QStringLiteral("LegacyWhereProtectedBox"));
+    QPushButton* keep = box.addButton(Messages::KeepProtectedFormButton(), QMessageBox::AcceptRole);
+    keep->setObjectName(QStringLiteral("KeepProtectedButton"));
+    QPushButton* stop = box.addButton(Messages::StopWithoutWritingButton(), QMessageBox::RejectRole);
+    stop->setObjectName(QStringLiteral("StopButton"));
+    box.setDefaultButton(keep);
+    box.setEscapeButton(stop);
+    box.exec();
+    return box.clickedButton() == keep ? LegacyFileChoice::KeepProtected : LegacyFileChoice::Stop;
+}
+
 bool ConfirmRestoreRecovered(QWidget* parent, std::time_t written, std::size_t sections)
 {
     const QString when = QDateTime::fromSecsSinceEpoch(written).toString(QStringLiteral("dd.MM.yyyy HH:mm"));

@@ -18,6 +18,10 @@ bool ConfirmMissingDatabase(QWidget* parent, const DatabasePath& db);
 // One copy of the program per database: a second copy says so and ends writing nothing.
 void TellDatabaseLocked(QWidget* parent, const DatabasePath& db);
 
+// A legacy file where the program once saw the database protected: keep the protected form (the default)
+// or end the program writing nothing.
+LegacyFileChoice AskLegacyWhereProtected(QWidget* parent, const DatabasePath& db);
+
 // Changes left in a recovery file, last written at `written` and holding `sections` sections, by a session
 // over this very database file that did not end in order.
 bool ConfirmRestoreRecovered(QWidget* parent, std::time_t written, std::size_t sections);

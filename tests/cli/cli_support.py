@@ -80,6 +80,12 @@ class CliTestCase(unittest.TestCase):
         scratch = tempfile.TemporaryDirectory(prefix="tarnwick-cli-")
         self.addCleanup(scratch.cleanup)
         self.dir = scratch.name
+        # The databases seen protected are remembered in the user's state folder: one of the test's own,
+        # apart from the scratch folder whose files the tests compare.
+        state = tempfile.TemporaryDirectory(prefix="tarnwick-cli-state-")
+        self.addCleanup(state.cleanup)
+        self.addCleanup(os.environ.__setitem__, "XDG_STATE_HOME", os.environ.get("XDG_STATE_HOME", ""))
+        os.environ["XDG_STATE_HOME"] = state.name
 
     def path(self, name):
         return os.path.join(self.dir, name)

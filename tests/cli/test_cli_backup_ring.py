@@ -102,7 +102,7 @@ class BackupRingTest(CliTestCase):
                 with open(db, "wb") as f:
                     f.write(cli_support.vector_bytes("basic", ".twk"))
                 if form == "protected":
-                    self.assertEqual(run_cli(["protect", db], password("basic"))[0], 0)
+                    self.assertEqual(run_cli(["protect", db, "--keep-password"], password("basic"))[0], 0)
                 before = folder_state(folder)
                 written = os.stat(db).st_mtime_ns
                 code, out, err = run_cli(["import", db, vector_path("basic", ".json")], password("basic"))
@@ -114,7 +114,7 @@ class BackupRingTest(CliTestCase):
         name = "б" * 100 + "n" * 46 + ".twk"
         self.assertEqual(len(name.encode("utf-8")), 250)
         db = self.path(name)
-        code, out, err = run_cli(["import", db, vector_path("basic", ".json")], password("basic"))
+        code, out, err = run_cli(["import", db, vector_path("basic", ".json"), "--legacy"], password("basic"))
         said = f"imported 3 sections into {db} (legacy form); new file, no previous version\n"
         self.assertEqual((code, out, err), (0, said, ""))
         first = read_bytes(db)
@@ -125,7 +125,7 @@ class BackupRingTest(CliTestCase):
         with zipfile.ZipFile(self.path("wb1.zip")) as z:
             self.assertEqual(z.namelist(), [name])
             self.assertEqual(z.read(name), first)
-        self.assertEqual(run_cli(["protect", db], password("basic"))[0], 0)
+        self.assertEqual(run_cli(["protect", db, "--keep-password"], password("basic"))[0], 0)
         self.assertEqual(self.export(db, password("basic")), store)
         self.assertEqual(sorted(os.listdir(self.dir)), sorted([name, "store.json", "wb1.zip", "wb2.zip"]))
 

@@ -43,7 +43,8 @@ class MergeTest(CliTestCase):
 
     def convert(self, db, *commands):
         for command in commands:
-            self.assertEqual(run_cli([command, db], password("basic"))[0::2], (0, ""))
+            keep = ["--keep-password"] if command == "protect" else []
+            self.assertEqual(run_cli([command, db, *keep], password("basic"))[0::2], (0, ""))
 
     def diverged(self, ours, theirs, conflict=CONFLICT, protected=False):
         """db.twk and a conflict copy beside it, both changed from BASE; wb1.zip beside db.twk holds BASE.

@@ -14,7 +14,7 @@ class ChangePasswordTest(CliTestCase):
         """db.twk in `form` with the basic password, after two imports: the ring holds two older versions."""
         db = self.copy_vector("basic")
         if form == "protected":
-            self.assertEqual(run_cli(["protect", db], password("basic"))[0], 0)
+            self.assertEqual(run_cli(["protect", db, "--keep-password"], password("basic"))[0], 0)
         for name in ("v1", "v2"):
             store = self.write_json(name + ".json", basic_store_with(name))
             self.assertEqual(run_cli(["import", db, store], password("basic"))[0::2], (0, ""))

@@ -1,5 +1,6 @@
-"""protect and unprotect convert between the two file forms; check names the form; import and export
-work on both."""
+"""protect and unprotect convert between the two file forms, and protect leaves no legacy file beside the
+database; check names the form; import and export work on both; a new database is protected unless asked
+otherwise; a legacy file where a protected one was is refused for writing and warned about."""
 
 import os
 import pty
@@ -32,12 +33,23 @@ class ConversionTest(CliTestCase):
         with zipfile.ZipFile(os.path.join(folder, archive)) as z:
             return z.read("db.twk")
 
-    def convert(self, command, db, secret, archive="wb1.zip"):
-        """Runs protect or unprotect, which says what it did and which archive holds the previous file."""
-        code, out, err = run_cli([command, db], secret)
+    def convert(self, command, db, secret):
+        """Runs protect or unprotect, which say in one line what they did."""
+        keep = ["--keep-password"] if command == "protect" else []
+        code, out, err = run_cli([command, db, *keep], secret)
         form = "protected" if command == "protect" else "legacy"
-        said = f"{db} rewritten in the {form} form; previous version in {archive}\n"
-        self.assertEqual((code, out, err), (0, said, ""), command)
+        self.assertEqual((code, err), (0, ""), command)
+        self.assertTrue(out.startswith(f"{db} rewritten in the {form} form; "), out)
+
+    def archived_check(self, folder, archive, secret):
+        """check of a ring archive's entry, copied into a folder of its own (exit code, output)."""
+        entry = os.path.join(self.dir, "entry-" + archive)
+        os.makedirs(entry, exist_ok=True)
+        copy = os.path.join(entry, "db.twk")
+        with open(copy, "wb") as f:
+            f.write(self.archived(folder, archive))
+        code, out, _ = run_cli(["check", copy], secret)
+        return code, out
 
     def check_output(self, db, secret):
         code, out, err = run_cli(["check", db], secret)
@@ -54,11 +66,14 @@ class ConversionTest(CliTestCase):
                 self.convert("protect", db, password(name))
                 protected = read_bytes(db)
                 self.assertTrue(protected.startswith(MAGIC))
-                self.assertEqual(self.archived(folder, "wb1.zip"), legacy)
+                # The previous file went into the ring and was sealed again: no legacy copy stays.
+                self.assertNotEqual(self.archived(folder, "wb1.zip"), legacy)
+                self.assertEqual(self.archived_check(folder, "wb1.zip", password(name)),
+                                 (0, counts + "\n" + form_line("protected")))
                 self.assertEqual(self.export(db, password(name)), vector_json(name))
                 self.assertEqual(self.check_output(db, password(name)), counts + "\n" + form_line("protected"))
 
-                self.convert("unprotect", db, password(name), "wb2.zip")
+                self.convert("unprotect", db, password(name))
                 self.assertFalse(read_bytes(db).startswith(MAGIC))
                 self.assertEqual(self.archived(folder, "wb2.zip"), protected)
                 self.assertEqual(self.export(db, password(name)), vector_json(name))
@@ -73,7 +88,7 @@ class ConversionTest(CliTestCase):
 
         self.convert("protect", db, password("basic"))
         before = folder_state(folder)
-        code, out, err = run_cli(["protect", db], password("basic"))
+        code, out, err = run_cli(["protect", db, "--keep-password"], password("basic"))
         self.assertEqual((code, out, err), (0, f"{db} is already in the protected form; nothing was written\n", ""))
         self.assertEqual(folder_state(folder), before)
 
@@ -112,8 +127,111 @@ class ConversionTest(CliTestCase):
         self.assertEqual(read_bytes(db), bytes(damaged))
 
 
+class NewPasswordProtectTest(CliTestCase):
+    """protect takes a new password (current, new, new) and leaves no legacy file in the ring."""
+
+    NEW = "новый пароль".encode("utf-8")
+
+    def history(self):
+        """db.twk after two imports, so wb1 and wb2 hold older legacy versions; wb3 is a legacy file under
+        another password, which cannot be sealed again and must go."""
+        db = self.copy_vector("basic")
+        for name in ("v1", "v2"):
+            store = self.write_json(name + ".json", cli_support.basic_store_with(name))
+            self.assertEqual(run_cli(["import", db, store], password("basic"))[0::2], (0, ""))
+        with zipfile.ZipFile(self.path("wb3.zip"), "w") as z:
+            z.writestr("db.twk", cli_support.vector_bytes("cyrillic", ".twk"))
+        return db
+
+    def assert_ring_protected(self):
+        """The foreign archive is gone; the two versions of the database left are sealed in the protected form."""
+        archives = sorted(n for n in os.listdir(self.dir) if n.endswith(".zip"))
+        self.assertEqual(len(archives), 2, archives)
+        for archive in archives:
+            with self.subTest(archive=archive), zipfile.ZipFile(self.path(archive)) as z:
+                self.assertEqual(z.read("db.twk")[:8], MAGIC)
+
+    def test_the_database_and_its_ring_open_only_with_the_new_password(self):
+        db = self.history()
+        secrets = password("basic") + b"\n" + self.NEW + b"\n" + self.NEW + b"\n"
+        code, out, err = run_cli(["protect", db], secrets)
+        self.assertEqual(code, 0, err)
+        self.assertRegex(err, r"wb\d\.zip was removed: .*legacy-form file under another password")
+        self.assert_ring_protected()
+        self.assertTrue(read_bytes(db).startswith(MAGIC))
+        self.assertEqual(self.export(db, self.NEW + b"\n")["sections"][0]["name"], "v2")
+        self.assertEqual(run_cli(["check", db], password("basic"))[0], 2)
+
+    def test_a_mismatched_new_password_writes_nothing(self):
+        db = self.history()
+        before = folder_state(self.dir)
+        code, _, err = run_cli(["protect", db], password("basic") + b"\n" + self.NEW + b"\n" + self.NEW + b"x\n")
+        self.assertEqual(code, 1)
+        self.assertIn("do not match", err)
+        self.assertEqual(folder_state(self.dir), before)
+
+    def test_keep_password_seals_the_ring_under_the_current_one(self):
+        db = self.history()
+        code, out, err = run_cli(["protect", db, "--keep-password"], password("basic"))
+        self.assertEqual(code, 0, err)
+        self.assert_ring_protected()
+        self.assertEqual(self.export(db, password("basic"))["sections"][0]["name"], "v2")
+
+
+class NewDatabaseFormTest(CliTestCase):
+    def test_import_into_a_new_file_is_protected_unless_legacy_is_asked_for(self):
+        for options, magic in (([], True), (["--legacy"], False)):
+            with self.subTest(options=options):
+                db = self.path("new%d.twk" % len(options))
+                code, out, err = run_cli(["import", db, cli_support.vector_path("basic", ".json"), *options],
+                                         password("basic") + b"\n" + password("basic") + b"\n")
+                self.assertEqual((code, err), (0, ""))
+                self.assertEqual(read_bytes(db).startswith(MAGIC), magic)
+                self.assertEqual(self.export(db, password("basic")), vector_json("basic"))
+
+
+class DowngradeTest(CliTestCase):
+    """A legacy file copied over a database once seen protected is not written without --allow-legacy."""
+
+    def downgraded(self):
+        db = self.copy_vector("basic")
+        self.assertEqual(run_cli(["protect", db, "--keep-password"], password("basic"))[0], 0)
+        with open(db, "wb") as f:
+            f.write(cli_support.vector_bytes("basic", ".twk"))
+        return db
+
+    def test_writing_commands_refuse_and_check_warns(self):
+        db = self.downgraded()
+        store = self.write_json("store.json", cli_support.basic_store_with("replaced"))
+        before = folder_state(self.dir)
+        for args in (["import", db, store], ["passwd", db], ["unprotect", db]):
+            with self.subTest(command=args[0]):
+                code, out, err = run_cli(args, password("basic") + b"\nnew\nnew\n")
+                self.assertEqual((code, out), (1, ""))
+                self.assertIn("was in the protected form when last seen", err)
+                self.assertIn("--allow-legacy", err)
+                self.assertEqual(folder_state(self.dir), before)
+        code, out, err = run_cli(["check", db], password("basic"))
+        self.assertEqual(code, 0)
+        self.assertTrue(out.endswith(form_line("legacy")))
+        self.assertEqual(len(err.splitlines()), 1)
+        self.assertTrue(err.startswith("warning: " + db + " was in the protected form when last seen"), err)
+
+    def test_allow_legacy_writes_it_and_protect_ends_the_warning(self):
+        db = self.downgraded()
+        store = cli_support.basic_store_with("replaced")
+        code, out, err = run_cli(["import", db, self.write_json("store.json", store), "--allow-legacy"],
+                                 password("basic"))
+        self.assertEqual((code, err), (0, ""))
+        self.assertFalse(read_bytes(db).startswith(MAGIC))
+        self.assertEqual(run_cli(["protect", db, "--keep-password"], password("basic"))[0::2], (0, ""))
+        self.assertEqual(run_cli(["unprotect", db], password("basic"))[0::2], (0, ""))
+        # Unprotected on purpose: the legacy file is expected now.
+        self.assertEqual(run_cli(["check", db], password("basic"))[2], "")
+
+
 class TerminalProtectTest(CliTestCase):
-    """At a terminal the password of protect is asked twice; a mismatch converts nothing."""
+    """At a terminal a kept password of protect is asked twice; a mismatch converts nothing."""
 
     def wait_for(self, fd, wanted):
         seen = b""
@@ -127,7 +245,7 @@ class TerminalProtectTest(CliTestCase):
         master, slave = pty.openpty()
         self.addCleanup(os.close, master)
         self.addCleanup(os.close, slave)
-        process = subprocess.Popen([cli_support.BINARY, "protect", db], stdin=slave, stdout=subprocess.PIPE,
+        process = subprocess.Popen([cli_support.BINARY, "protect", db, "--keep-password"], stdin=slave, stdout=subprocess.PIPE,
                                    stderr=subprocess.PIPE)
         self.addCleanup(process.kill)
         for prompt, typed in (("Пароль: ", first), ("Повторите пароль: ", second)):

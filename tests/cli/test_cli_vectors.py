@@ -35,7 +35,7 @@ class ImportIntoNewPathTest(CliTestCase):
                 db = self.path(name + ".twk")
                 code, out, err = run_cli(["import", db, vector_path(name, ".json")], password(name))
                 sections = len(vector_json(name)["sections"])
-                said = f"imported {sections} sections into {db} (legacy form); new file, no previous version\n"
+                said = f"imported {sections} sections into {db} (protected form); new file, no previous version\n"
                 self.assertEqual((code, out, err), (0, said, ""))
                 self.assertEqual(self.export(db, password(name)), vector_json(name))
                 self.assertEqual([f for f in os.listdir(self.dir) if f.endswith(".zip")], [])

@@ -198,7 +198,7 @@ TEST(ChangePasswordSalt, AProtectedDatabaseGetsAFreshSalt)
     const std::optional<ProtectedHeader> after = ReadProtectedHeader(ReadFile(db.dbPath));
     ASSERT_TRUE(after);
     EXPECT_NE(after->salt, saltBefore);
-    EXPECT_EQ(after->opsLimit, kMinOpsLimit);
+    EXPECT_EQ(after->opsLimit, kDefaultOpsLimit); // the weak limits were raised when the file was opened
 }
 
 TEST(ChangePasswordRefusal, AReadOnlySessionOrAnEmptyPasswordChangesNothing)

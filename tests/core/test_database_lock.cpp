@@ -115,7 +115,9 @@ TEST_P(UnopenableLocks, AreAnErrorNamingTheLockFile)
     WriteFile(lockPath, "");
     ASSERT_EQ(::chmod(lockPath.c_str(), unopenable.mode), 0);
     if (unopenable.ownedByAnotherUser)
+    {
         ASSERT_EQ(::chown(lockPath.c_str(), kNobody - 1, kNobody - 1), 0);
+    }
     ASSERT_EQ(::chmod(dir.path().c_str(), 0777), 0); // writable for the ordinary user too
 
     const ChildOutcome outcome = RunInChild([&] {

@@ -4,8 +4,11 @@
 #include "core/files.h"
 #include "core/header_lines.h"
 #include "core/legacy_form.h"
+#include "core/protected_form.h"
+#include "core/protected_paths.h"
 #include "core/recovery.h"
 #include "core/single_entry_zip.h"
+#include "core/store_with_password.h"
 #include "support.h"
 
 #include <gtest/gtest.h>
@@ -33,6 +36,7 @@ struct ScriptedQuestions
     bool createMissing = true;
     bool restore = true;
     std::string password = kPassword;
+    LegacyFileChoice legacyChoice = LegacyFileChoice::KeepProtected;
 
     OpenQuestions For(Session& session)
     {
@@ -54,6 +58,10 @@ struct ScriptedQuestions
             default:
                 return false;
             }
+        };
+        questions.legacyWhereProtected = [this] {
+            asked.push_back("legacy where protected");
+            return legacyChoice;
         };
         questions.restoreRecovered = [this](std::time_t, std::size_t sections) {
             asked.push_back("restore " + std::to_string(sections) + " sections");
@@ -174,7 +182,9 @@ TEST_F(SessionTest, AnUnreadableBodyThrowsAndTheSessionNeverSaves)
     EXPECT_FALSE(session.opened());
     session.MarkModified();
     bool settingsWritten = false;
-    const CloseReport report = session.Close({[&] { settingsWritten = true; }, nullptr, nullptr});
+    CloseSteps close;
+    close.writeSettings = [&] { settingsWritten = true; };
+    const CloseReport report = session.Close(close);
     EXPECT_TRUE(settingsWritten);
     EXPECT_EQ(ReadFile(db.dbPath), file);
 }
@@ -226,12 +236,12 @@ TEST_F(SessionTest, AFileReplacedMeanwhileIsKeptWhenTheUserSaysSo)
     WriteDatabase(OneSection("theirs"));
     const std::string theirs = ReadFile(db.dbPath);
     int asked = 0;
-    const CloseReport report = session.Close({nullptr,
-                                              [&] {
-                                                  ++asked;
-                                                  return false;
-                                              },
-                                              nullptr});
+    CloseSteps close;
+    close.overwriteChanged = [&] {
+        ++asked;
+        return false;
+    };
+    const CloseReport report = session.Close(close);
     EXPECT_TRUE(report.declined);
     EXPECT_EQ(asked, 1);
     EXPECT_EQ(ReadFile(db.dbPath), theirs);
@@ -262,6 +272,104 @@ TEST_F(SessionTest, ANewKeyIsWrittenEvenWithAnUnchangedStore)
     PlainBody body;
     EXPECT_TRUE(ReadDatabaseWithKey(db.dbPath, DeriveCipherKey("новый"), body));
 }
+
+// The header of the database file as it is on disk now.
+ProtectedHeader HeaderOnDisk(const DatabasePath& db)
+{
+    const std::optional<ProtectedHeader> header = ReadProtectedHeader(ReadFile(db.dbPath));
+    EXPECT_TRUE(header.has_value());
+    return header.value_or(ProtectedHeader{});
+}
+
+TEST_F(SessionTest, AProtectedFileWithWeakLimitsIsSealedWithTheDefaultsAtTheNextSave)
+{
+    const tkarts saved = OneSection("weak");
+    SaveDatabase(saved, db, DatabaseKey(NewProtectedKey(kPassword, kMinOpsLimit, kMinMemLimitKiB)));
+    const ProtectedHeader before = HeaderOnDisk(db);
+    const TempDir state;
+    Session session;
+    session.SetDatabase(db);
+    session.SetStateFolder(state.dir());
+    ScriptedQuestions script;
+    ASSERT_EQ(session.Open(Access::ReadWrite, script.For(session)), OpenOutcome::Opened);
+    EXPECT_EQ(script.asked, (std::vector<std::string>{"password"}));
+    EXPECT_TRUE(session.modified());
+    EXPECT_TRUE(WasSeenProtected(state.dir(), db.dbPath));
+
+    ASSERT_EQ(session.Save(nullptr), SaveOutcome::Written);
+    const ProtectedHeader after = HeaderOnDisk(db);
+    EXPECT_EQ(after.opsLimit, kDefaultOpsLimit);
+    EXPECT_EQ(after.memLimitKiB, kDefaultMemLimitKiB);
+    EXPECT_NE(after.salt, before.salt);
+    tkarts reopened;
+    ASSERT_EQ(ReadStoreWithPassword(kPassword, db.dbPath, reopened), OpenResult::Accepted);
+    EXPECT_EQ(reopened, saved);
+}
+
+struct LegacyWhereProtectedCase
+{
+    const char* name;
+    bool remembered;
+    LegacyFileChoice choice;
+    OpenOutcome outcome;
+    DatabaseForm formAfterSave; // of the file once the session saved (a stopped open saves nothing)
+};
+
+class LegacyWhereProtectedTest : public SessionTest, public ::testing::WithParamInterface<LegacyWhereProtectedCase>
+{
+};
+
+TEST_P(LegacyWhereProtectedTest, TheQuestionIsAskedAfterThePasswordAndItsAnswerIsKept)
+{
+    const LegacyWhereProtectedCase& c = GetParam();
+    WriteDatabase(OneSection("legacy"));
+    const std::string legacyFile = ReadFile(db.dbPath);
+    const TempDir state;
+    if (c.remembered)
+        RememberProtected(state.dir(), db.dbPath);
+    Session session;
+    session.SetDatabase(db);
+    session.SetStateFolder(state.dir());
+    ScriptedQuestions script;
+    script.legacyChoice = c.choice;
+
+    ASSERT_EQ(session.Open(Access::ReadWrite, script.For(session)), c.outcome);
+    std::vector<std::string> expected{"password"};
+    if (c.remembered)
+        expected.push_back("legacy where protected");
+    EXPECT_EQ(script.asked, expected);
+    if (c.outcome == OpenOutcome::Cancelled)
+    {
+        EXPECT_FALSE(session.opened());
+        EXPECT_TRUE(session.karts.empty());
+        EXPECT_EQ(session.Close({}).saveFailure, nullptr);
+        EXPECT_EQ(ReadFile(db.dbPath), legacyFile);
+        return;
+    }
+    const bool resealed = c.formAfterSave == DatabaseForm::Protected;
+    EXPECT_EQ(session.modified(), resealed);
+    EXPECT_EQ(session.Save(nullptr), resealed ? SaveOutcome::Written : SaveOutcome::Unchanged);
+    EXPECT_EQ(HasProtectedMagic(ReadFile(db.dbPath)), resealed);
+    if (resealed)
+    {
+        EXPECT_EQ(HeaderOnDisk(db).memLimitKiB, kDefaultMemLimitKiB);
+    }
+    tkarts reopened;
+    ASSERT_EQ(ReadStoreWithPassword(kPassword, db.dbPath, reopened), OpenResult::Accepted);
+    EXPECT_EQ(reopened, OneSection("legacy"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, LegacyWhereProtectedTest,
+    ::testing::Values(LegacyWhereProtectedCase{"NeverProtected", false, LegacyFileChoice::Stop, OpenOutcome::Opened,
+                                               DatabaseForm::Legacy},
+                      LegacyWhereProtectedCase{"KeepProtected", true, LegacyFileChoice::KeepProtected,
+                                               OpenOutcome::Opened, DatabaseForm::Protected},
+                      LegacyWhereProtectedCase{"KeepLegacy", true, LegacyFileChoice::KeepLegacy, OpenOutcome::Opened,
+                                               DatabaseForm::Legacy},
+                      LegacyWhereProtectedCase{"Stop", true, LegacyFileChoice::Stop, OpenOutcome::Cancelled,
+                                               DatabaseForm::Legacy}),
+    [](const ::testing::TestParamInfo<LegacyWhereProtectedCase>& info) { return std::string(info.param.name); });
 } // namespace
 
 namespace {

@@ -176,6 +176,13 @@ def check_files(user, places, bin_folder):
         lines = file.read().split(b"\r\n")
     expect(len(lines) == 7 and lines[0] == database.encode() and lines[6] == b"",
            f"settings file: {lines!r}, expected six lines naming {database}")
+    # A new database is protected, so the user's state folder now names it, privately.
+    state_folder = os.path.join(places["HOME"], ".local", "state", "tarnwick")
+    remembered = os.path.join(state_folder, "protected-databases")
+    check_private(user, state_folder, stat.S_IFDIR | 0o700)
+    check_private(user, remembered, stat.S_IFREG | 0o600)
+    with open(remembered, "rb") as file:
+        expect(file.read() == os.path.realpath(database).encode() + b"\n", f"{remembered} does not name {database}")
     return database
 
 

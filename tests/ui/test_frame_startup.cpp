@@ -1,6 +1,7 @@
 #include "core/files.h"
 #include "core/header_lines.h"
 #include "core/legacy_form.h"
+#include "core/protected_paths.h"
 #include "form_fixture.h"
 
 #include <QFileDialog>
@@ -221,6 +222,51 @@ private slots:
         QTRY_VERIFY(!form.isVisible());
         QCOMPARE(ReadFileBytes(SettingsPath(fixture.exeDir())), DefaultSettingsFor(fixture.exeDir() + "my.twk"));
         QVERIFY(!PathExists(fixture.exeDir() + "my.twk"));
+    }
+
+    // A legacy file where a protected one was seen: the question follows the password, keeping the
+    // protected form is the default and re-seals at exit, stopping ends the program writing nothing.
+    void legacyFileWhereProtectedIsQuestioned_data()
+    {
+        QTest::addColumn<bool>("keep");
+        QTest::newRow("keep the protected form") << true;
+        QTest::newRow("stop") << false;
+    }
+
+    void legacyFileWhereProtectedIsQuestioned()
+    {
+        QFETCH(bool, keep);
+        FormFixture fixture;
+        const tkarts karts{{0, 1, "Почта", {{"login", "ivan", 0}}, "", 0}};
+        fixture.WriteDatabase(karts);
+        const QByteArray legacyFile = ReadFileBytes(fixture.databasePath());
+        QTemporaryDir state;
+        RememberProtected(state.path().toStdString() + "/", fixture.databasePath());
+        fixture.session().SetStateFolder(state.path().toStdString() + "/");
+        bool asked = false;
+        TForm1& form = fixture.Start(QString::fromUtf8(FormFixture::kPassword), [&](QWidget* dialog) {
+            auto* box = qobject_cast<QMessageBox*>(dialog);
+            QVERIFY(box && box->objectName() == QStringLiteral("LegacyWhereProtectedBox"));
+            QVERIFY(box->text().contains(QString::fromStdString(fixture.databasePath())));
+            auto* answer = box->findChild<QPushButton*>(keep ? "KeepProtectedButton" : "StopButton");
+            QCOMPARE(box->defaultButton(), box->findChild<QPushButton*>("KeepProtectedButton"));
+            asked = true;
+            answer->click();
+        });
+        QVERIFY(asked);
+        if (!keep)
+        {
+            QTRY_VERIFY(!form.isVisible());
+            QVERIFY(!fixture.session().opened());
+            fixture.Close();
+            QCOMPARE(ReadFileBytes(fixture.databasePath()), legacyFile);
+            return;
+        }
+        QVERIFY(form.isEnabled());
+        QVERIFY(fixture.session().modified());
+        fixture.Close();
+        QVERIFY(ReadFileBytes(fixture.databasePath()).startsWith("TARNWICK"));
+        QCOMPARE(fixture.ReadBack(), karts);
     }
 
     // A settings line that is not a number: the error is shown, no password asked, nothing written.

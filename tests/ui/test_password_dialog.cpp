@@ -1,3 +1,4 @@
+#include "core/change_password.h"
 #include "core/files.h"
 #include "core/header_lines.h"
 #include "core/legacy_form.h"
@@ -162,15 +163,16 @@ private slots:
         });
         QCOMPARE(dialog.exec(), int(QDialog::Accepted));
         QVERIFY(session_->modified());
-        QCOMPARE(session_->key(), DeriveCipherKey("другой"));
+        QCOMPARE(session_->key().form(), DatabaseForm::Protected);
+        QVERIFY(IsCurrentPassword(*session_, "другой"));
     }
 
-    // The second entry of a new database's password offers the protected form, unticked.
+    // The second entry of a new database's password offers the protected form, ticked.
     void newDatabaseMayBeProtected_data()
     {
         QTest::addColumn<bool>("tick");
-        QTest::newRow("left unticked: legacy form") << false;
-        QTest::newRow("ticked: protected form") << true;
+        QTest::newRow("left ticked: protected form") << true;
+        QTest::newRow("unticked: legacy form") << false;
     }
 
     void newDatabaseMayBeProtected()
@@ -183,7 +185,8 @@ private slots:
         AnswerNextModal([&](QWidget* d) {
             QVERIFY(!choice->isVisible());
             TypeAndPressOk(d, QStringLiteral("новый"));
-            QVERIFY(choice->isVisible() && !choice->isChecked());
+            QVERIFY(choice->isVisible() && choice->isChecked());
+            QVERIFY(choice->toolTip().contains(QStringLiteral("только для программ, которые знают лишь его")));
             QVERIFY(Button(d, "BitBtn1")->geometry().top() > choice->geometry().bottom());
             QVERIFY(d->rect().contains(Button(d, "BitBtn1")->geometry()));
             choice->setChecked(tick);
