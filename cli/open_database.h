@@ -5,7 +5,7 @@
 #include <string>
 
 // The one refusal message for a wrong password and for a damaged file.
-inline constexpr const char* kRejectedMessage = "Неверный пароль или файл повреждён";
+inline constexpr const char* kRejectedMessage = "wrong password or damaged file";
 
 // How a command opens its database.
 struct OpenRequest

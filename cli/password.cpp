@@ -33,14 +33,15 @@ std::string ReadPassword()
 {
     if (!::isatty(STDIN_FILENO))
         return ReadSecretLine(STDIN_FILENO);
-    return PromptAtTerminal("Пароль: ");
+    return PromptAtTerminal("Password: ");
 }
 
 namespace {
 // Reads the repetition of `password` (wiping both and throwing on a mismatch) and returns `password`.
 std::string ConfirmedBySecondEntry(std::string password)
 {
-    std::string again = ::isatty(STDIN_FILENO) ? PromptAtTerminal("Повторите пароль: ") : ReadSecretLine(STDIN_FILENO);
+    std::string again =
+        ::isatty(STDIN_FILENO) ? PromptAtTerminal("Repeat the password: ") : ReadSecretLine(STDIN_FILENO);
     const bool same = again == password;
     OPENSSL_cleanse(again.data(), again.size());
     if (!same)
@@ -62,7 +63,7 @@ std::string ReadNewPassword()
 
 std::string ReadChangedPassword()
 {
-    std::string password = ::isatty(STDIN_FILENO) ? PromptAtTerminal("Новый пароль: ") : ReadSecretLine(STDIN_FILENO);
+    std::string password = ::isatty(STDIN_FILENO) ? PromptAtTerminal("New password: ") : ReadSecretLine(STDIN_FILENO);
     if (password.empty())
         throw CliError(kExitFailure, "empty new password; nothing was written");
     return ConfirmedBySecondEntry(std::move(password));

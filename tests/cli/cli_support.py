@@ -15,7 +15,7 @@ import unittest
 BINARY = None
 VECTORS = None
 
-REJECTED = "Неверный пароль или файл повреждён"
+REJECTED = "wrong password or damaged file"
 VECTOR_NAMES = ("basic", "cyrillic", "empty")
 
 

@@ -12,7 +12,7 @@ import time
 import cli_support
 from cli_support import CliTestCase, enciphered_basic, password, run_cli, vector_json, vector_path
 
-PROMPT = "Пароль: ".encode("utf-8")
+PROMPT = b"Password: "
 
 
 class StandardInputPasswordTest(CliTestCase):
@@ -114,7 +114,7 @@ class TerminalPasswordTest(CliTestCase):
                 db = self.path("new.twk")
                 process, master, _ = self.start_at_terminal(["import", db, store])
                 os.write(master, first)
-                again = "Повторите пароль: ".encode("utf-8")
+                again = b"Repeat the password: "
                 self.assertIn(again, self.read_until(process.stderr.fileno(), again))
                 os.write(master, second)
                 _, err = process.communicate(timeout=30)

@@ -248,7 +248,7 @@ class TerminalProtectTest(CliTestCase):
         process = subprocess.Popen([cli_support.BINARY, "protect", db, "--keep-password"], stdin=slave, stdout=subprocess.PIPE,
                                    stderr=subprocess.PIPE)
         self.addCleanup(process.kill)
-        for prompt, typed in (("Пароль: ", first), ("Повторите пароль: ", second)):
+        for prompt, typed in (("Password: ", first), ("Repeat the password: ", second)):
             self.wait_for(process.stderr.fileno(), prompt.encode("utf-8"))
             os.write(master, typed + b"\n")
         _, err = process.communicate(timeout=60)
