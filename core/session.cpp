@@ -12,6 +12,11 @@
 #include <stdexcept>
 #include <utility>
 
+Session::~Session()
+{
+    WipeStore(karts);
+}
+
 OpenOutcome Session::Open(Access access, const OpenQuestions& questions)
 {
     body_.Wipe();
@@ -37,7 +42,7 @@ OpenOutcome Session::Open(Access access, const OpenQuestions& questions)
         OfferRecoveredChanges(questions.restoreRecovered);
     ReadBodyIntoStore();
     opened_ = true;
-    openedKey_ = key_;
+    *openedKey_ = *key_;
     if (strongerKey_)
         ChangeKey(*std::exchange(strongerKey_, std::nullopt));
     if (modified_)
@@ -49,7 +54,7 @@ OpenResult Session::TryPassword(std::string_view password)
 {
     bool created = false;
     strongerKey_.reset();
-    const OpenResult result = OpenDatabaseFile(password, db_.dbPath, key_, body_, created);
+    const OpenResult result = OpenDatabaseFile(password, db_.dbPath, *key_, body_, created);
     if (created)
         modified_ = true; // a new database is written at exit even when nothing is added
     // Derived now, while the password is at hand: the save that uses it may come hours later.
@@ -60,16 +65,16 @@ OpenResult Session::TryPassword(std::string_view password)
 
 bool Session::NeedsStrongerKey() const
 {
-    if (key_.form() == DatabaseForm::Legacy)
+    if (key_->form() == DatabaseForm::Legacy)
         return WasSeenProtected(stateDir_, db_.dbPath);
-    const ProtectedKey& key = key_.protectedKey();
+    const ProtectedKey& key = key_->protectedKey();
     return key.opsLimit < kDefaultOpsLimit || key.memLimitKiB < kDefaultMemLimitKiB;
 }
 
 bool Session::SettleFileForm(const std::function<LegacyFileChoice()>& legacyWhereProtected)
 {
     RememberIfProtected();
-    if (key_.form() == DatabaseForm::Protected || !strongerKey_)
+    if (key_->form() == DatabaseForm::Protected || !strongerKey_)
         return true;
     const LegacyFileChoice choice = legacyWhereProtected ? legacyWhereProtected() : LegacyFileChoice::KeepProtected;
     if (choice != LegacyFileChoice::KeepProtected)
@@ -79,7 +84,7 @@ bool Session::SettleFileForm(const std::function<LegacyFileChoice()>& legacyWher
 
 void Session::RememberIfProtected()
 {
-    if (key_.form() != DatabaseForm::Protected)
+    if (key_->form() != DatabaseForm::Protected)
         return;
     try
     {
@@ -94,14 +99,14 @@ void Session::RememberIfProtected()
 
 void Session::StartNewDatabase(std::string_view password, DatabaseForm form)
 {
-    key_ = form == DatabaseForm::Protected ? DatabaseKey(NewProtectedKey(password))
-                                           : DatabaseKey(DeriveCipherKey(password));
+    *key_ = form == DatabaseForm::Protected ? DatabaseKey(NewProtectedKey(password))
+                                            : DatabaseKey(DeriveCipherKey(password));
     modified_ = true;
 }
 
 void Session::OfferRecoveredChanges(const std::function<bool(std::time_t, std::size_t)>& restore)
 {
-    std::optional<RecoveredChanges> recovered = ReadRecoveryFile(db_, key_);
+    std::optional<RecoveredChanges> recovered = ReadRecoveryFile(db_, *key_);
     if (!recovered)
         return;
     if (!restore(recovered->written, recovered->sections))
@@ -144,14 +149,14 @@ void Session::PrepareArchive()
 
 void Session::ChangeKey(const DatabaseKey& key)
 {
-    key_ = key;
+    *key_ = key;
     disk_.openedBody.clear(); // the same body under another key is still a change to the file
     MarkModified();
 }
 
 SaveOutcome Session::Save(const OverwriteQuestion& overwriteChanged)
 {
-    const SaveOutcome outcome = SaveDatabase(karts, db_, key_, disk_, overwriteChanged);
+    const SaveOutcome outcome = SaveDatabase(karts, db_, *key_, disk_, overwriteChanged);
     if (outcome != SaveOutcome::Declined)
         RememberIfProtected();
     return outcome;
@@ -210,13 +215,13 @@ SaveOutcome Session::SaveAtExit(const CloseSteps& steps)
 void Session::MergeFileOnDisk()
 {
     PlainBody body;
-    if (!ReadDatabaseWithKey(db_.dbPath, key_, body))
+    if (!ReadDatabaseWithKey(db_.dbPath, *key_, body))
         throw std::runtime_error(db_.dbPath +
                                  " was replaced by a file the database's password does not open; nothing was merged "
                                  "or written, the changes are still in the program");
     tkarts theirs;
     if (!body.empty())
         TextToStore(body.text(), theirs);
-    MergeCopyInto(karts, db_, key_, db_.dbPath, theirs);
+    MergeCopyInto(karts, db_, *key_, db_.dbPath, theirs);
     RememberOpenedFile(disk_, db_.dbPath, body.text());
 }

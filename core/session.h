@@ -2,6 +2,7 @@
 
 #include "core/database_file.h"
 #include "core/database_lock.h"
+#include "core/locked_memory.h"
 #include "core/save.h"
 #include "core/settings.h"
 #include "core/store.h"
@@ -90,6 +91,8 @@ public:
     tkarts karts;
 
     Session() = default;
+    // The store is wiped when the session ends.
+    ~Session();
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
 
@@ -99,9 +102,9 @@ public:
     // The user's state folder, where the databases seen in the protected form are listed; set before Open.
     // Left empty, nothing is remembered and no legacy file is questioned.
     void SetStateFolder(const std::string& stateDir) { stateDir_ = stateDir; }
-    const DatabaseKey& key() const { return key_; }
+    const DatabaseKey& key() const { return *key_; }
     // The key the file was opened with; key() differs once a stronger key or a new password was given.
-    const DatabaseKey& openedKey() const { return openedKey_; }
+    const DatabaseKey& openedKey() const { return *openedKey_; }
     bool modified() const { return modified_; }
     bool opened() const { return opened_; }
     // Opened with Access::ReadWrite: the lock is held and the session may save.
@@ -146,8 +149,8 @@ private:
     void RememberIfProtected();
 
     DatabasePath db_;
-    DatabaseKey key_;
-    DatabaseKey openedKey_;
+    LockedMemory<DatabaseKey> key_;
+    LockedMemory<DatabaseKey> openedKey_;
     std::optional<DatabaseKey> strongerKey_; // derived by TryPassword; the open switches to it
     std::string stateDir_;
     PlainBody body_; // the opened file's body until it is read into the store

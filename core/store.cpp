@@ -1,5 +1,7 @@
 #include "core/store.h"
 
+#include <openssl/crypto.h>
+
 #include <algorithm>
 #include <unordered_map>
 
@@ -146,4 +148,20 @@ void RemoveField(tkarts& karts, std::int32_t id, int k)
         fields[0].name.clear();
         fields[0].value.clear();
     }
+}
+
+void WipeStore(tkarts& karts)
+{
+    const auto wipe = [](std::string& text) { OPENSSL_cleanse(text.data(), text.size()); };
+    for (tkart& section : karts)
+    {
+        wipe(section.name);
+        wipe(section.notes);
+        for (tzapkart& field : section.fields)
+        {
+            wipe(field.name);
+            wipe(field.value);
+        }
+    }
+    karts.clear();
 }

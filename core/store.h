@@ -46,6 +46,9 @@ void SetFieldText(tkarts& karts, std::int32_t id, int k, const std::string& name
 void SetFieldAttr(tkarts& karts, std::int32_t id, int k, std::uint8_t bits);
 void RemoveField(tkarts& karts, std::int32_t id, int k);
 
+// Overwrites every text of the store and empties it: a copy of the store holds the database's secrets.
+void WipeStore(tkarts& karts);
+
 // The body has no escaping, so a line break inside a name or value would shift every following line.
 std::string WithoutLineBreaks(std::string text);
 

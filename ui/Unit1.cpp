@@ -3,7 +3,6 @@
 #include "ui/Unit2.h"
 #include "ui/edit_actions.h"
 #include "ui/error_report.h"
-#include "ui/file_form_panel.h"
 #include "ui/find_bar.h"
 #include "ui/messages.h"
 #include "ui/recovery_writer.h"
@@ -219,7 +218,7 @@ void TForm1::FormCreate()
     if (session_.modified())
         MarkModified();
     if (session_.opened())
-        ShowFileForm(FormPanel, session_.key().form());
+        ShowDatabaseForm();
     RebuildTree();
 }
 

@@ -107,6 +107,12 @@ private:
     // --- menu "База" (Unit1Database.cpp) ---
     // Asks the current password and the new one twice, changes it and seals the backup archives again.
     void ChangePassword1Click();
+    // Seals a legacy database in the protected form under a new password, with its backup archives.
+    void ProtectedForm1Click();
+    // The status bar's form panel and the menu follow the database's file form.
+    void ShowDatabaseForm();
+    // The password change of both items: the current password, the new one twice, the key in `form`.
+    void ChangeKey(DatabaseForm form);
     // Merges another copy of the database chosen in a file dialog, and says what it took (Unit1Sync.cpp).
     void MergeWithFile1Click();
 
@@ -138,7 +144,8 @@ private:
     const std::string databaseDir_;
     std::unique_ptr<Ui::TForm1> ui;
     QLabel* StatusPanel0 = nullptr;
-    QLabel* FormPanel = nullptr; // which file form the open database is in
+    QLabel* FormPanel = nullptr;       // which file form the open database is in
+    QAction* protectedForm_ = nullptr; // "Защищённый формат…", for a legacy database only
     RecoveryWriter* recoveryWriter_ = nullptr;
     FindBar* findBar_ = nullptr;
     bool exitWorkAttached_ = true;

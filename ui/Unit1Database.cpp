@@ -1,6 +1,7 @@
 #include "ui/Unit1.h"
 
 #include "core/change_password.h"
+#include "core/protected_form.h"
 #include "ui/error_report.h"
 #include "ui/file_form_panel.h"
 #include "ui/messages.h"
@@ -24,13 +25,35 @@ void TForm1::CreateDatabaseMenu()
     changePassword->setObjectName(QStringLiteral("ChangePassword1"));
     connect(changePassword, &QAction::triggered, this,
             [this] { RunReportingErrors(this, [this] { ChangePassword1Click(); }); });
+    // A legacy database is converted with a new password, as `tarnwick-cli protect` does.
+    protectedForm_ = menu->addAction(Messages::ProtectedFormMenuItem());
+    protectedForm_->setObjectName(QStringLiteral("ProtectedForm1"));
+    protectedForm_->setEnabled(false); // until a legacy database is open
+    connect(protectedForm_, &QAction::triggered, this,
+            [this] { RunReportingErrors(this, [this] { ProtectedForm1Click(); }); });
     QAction* mergeWithFile = menu->addAction(Messages::MergeWithFileMenuItem());
     mergeWithFile->setObjectName(QStringLiteral("MergeWithFile1"));
     connect(mergeWithFile, &QAction::triggered, this,
             [this] { RunReportingErrors(this, [this] { MergeWithFile1Click(); }); });
 }
 
+void TForm1::ShowDatabaseForm()
+{
+    ShowFileForm(FormPanel, session_.key().form());
+    protectedForm_->setEnabled(session_.key().form() == DatabaseForm::Legacy);
+}
+
 void TForm1::ChangePassword1Click()
+{
+    ChangeKey(session_.key().form());
+}
+
+void TForm1::ProtectedForm1Click()
+{
+    ChangeKey(DatabaseForm::Protected);
+}
+
+void TForm1::ChangeKey(DatabaseForm form)
 {
     if (!session_.opened())
         return;
@@ -39,9 +62,13 @@ void TForm1::ChangePassword1Click()
         return;
     // A recovery write under way still uses the old key: it ends before the files are sealed again.
     recoveryWriter_->WriteNow();
-    const PasswordChange change = ::ChangePassword(session_, dialog.newPassword(),
-                                                   [this] { return ConfirmOverwriteChangedFile(this, session_.db()); });
-    ShowFileForm(FormPanel, session_.key().form());
+    const auto overwriteChanged = [this] { return ConfirmOverwriteChangedFile(this, session_.db()); };
+    const std::string_view password = dialog.newPassword();
+    const PasswordChange change =
+        form == session_.key().form()
+            ? ::ChangePassword(session_, password, overwriteChanged)
+            : ChangeKeyAndReseal(session_, DatabaseKey(NewProtectedKey(password)), overwriteChanged);
+    ShowDatabaseForm();
     if (change.declined)
     {
         QMessageBox::information(this, Messages::ConfirmationCaption(), Messages::PasswordChangeDeclined());

@@ -1,6 +1,7 @@
 #include "ui/find_index.h"
 
 #include <algorithm>
+#include <openssl/crypto.h>
 
 namespace {
 // One text per line: a search text typed in one line never matches across two of them.
@@ -29,6 +30,20 @@ FoldedSection Fold(const tkart& section)
     return folded;
 }
 } // namespace
+
+void FindIndex::FoldedTexts::Wipe()
+{
+    if (!text.isEmpty() && text.isDetached())
+        OPENSSL_cleanse(text.data(), static_cast<std::size_t>(text.size()) * sizeof(QChar));
+    text.clear();
+    starts.clear();
+}
+
+FindIndex::~FindIndex()
+{
+    visible_.Wipe();
+    hidden_.Wipe();
+}
 
 void FindIndex::FoldedTexts::Append(const QString& lines)
 {
@@ -71,8 +86,8 @@ void FindIndex::Reset(const std::vector<std::int32_t>& treeOrder, const tkarts& 
 {
     ids_.clear();
     positions_.clear();
-    visible_ = {};
-    hidden_ = {};
+    visible_.Wipe();
+    hidden_.Wipe();
     for (const std::int32_t id : treeOrder)
     {
         if (!IsSectionId(karts, id))

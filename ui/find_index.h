@@ -20,6 +20,11 @@ struct FindResult
 class FindIndex
 {
 public:
+    FindIndex() = default;
+    FindIndex(const FindIndex&) = delete;
+    FindIndex& operator=(const FindIndex&) = delete;
+    ~FindIndex();
+
     // Folds every section of `karts` again, in the order `treeOrder` lists their ids.
     void Reset(const std::vector<std::int32_t>& treeOrder, const tkarts& karts);
     // Folds one section again; it keeps its place in the tree.
@@ -46,6 +51,8 @@ private:
         QString text;
         std::vector<qsizetype> starts; // where each section's lines begin, and the end after the last
 
+        // Overwrites the texts (they are the database's secrets, folded) and empties them.
+        void Wipe();
         void Append(const QString& lines);
         void Splice(std::size_t position, const QString& lines);
         void MarkSectionsHolding(const Needle& needle, std::vector<bool>& holding) const;

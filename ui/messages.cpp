@@ -227,6 +227,11 @@ QString MergeAnswer()
     return QStringLiteral("Объединить");
 }
 
+QString ProtectedFormMenuItem()
+{
+    return QStringLiteral("Защищённый формат…");
+}
+
 QString MergeWithFileMenuItem()
 {
     return QStringLiteral("Объединить с файлом…");

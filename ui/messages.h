@@ -61,6 +61,7 @@ QString ConflictCopiesNotOpened(const std::vector<std::string>& paths);
 QString ConfirmMergeChangedDatabase(const std::string& path);
 QString MergeAnswer();
 QString MergeWithFileMenuItem();
+QString ProtectedFormMenuItem();
 QString MergeFileDialogTitle();
 QString OtherFilePasswordPrompt(const std::string& path);
 QString MergedWithFile(const std::string& path, bool same, const MergeReport& report);

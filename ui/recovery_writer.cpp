@@ -67,9 +67,12 @@ void RecoveryWriter::StartWrite()
         return;
     pending_ = false;
     writing_ = true;
-    write_.setFuture(QtConcurrent::run(&pool_, [karts = session_.karts, db = session_.db(), key = session_.key()] {
-        return WriteCatching(karts, db, key);
-    }));
+    write_.setFuture(
+        QtConcurrent::run(&pool_, [karts = session_.karts, db = session_.db(), key = session_.key()]() mutable {
+            const std::exception_ptr failure = WriteCatching(karts, db, key);
+            WipeStore(karts); // the worker's copy of the store
+            return failure;
+        }));
 }
 
 void RecoveryWriter::WriteEnded()

@@ -20,7 +20,7 @@
 
 namespace {
 constexpr const char* kPassword = "secret";
-constexpr const char* kRejected = "Неверный пароль или файл повреждён";
+constexpr const char* kRejected = "wrong password or damaged file";
 
 // A database file enciphered with kPassword: fresh header lines, then `body` as it is.
 std::string WithHeader(const std::string& body)

@@ -29,7 +29,7 @@ import time
 
 NOBODY = 65534
 WAIT = 60  # seconds for a program to be up and waiting
-PASSWORD_PROMPT = "Пароль: ".encode("utf-8")
+PASSWORD_PROMPT = b"Password: "
 
 
 def run_as():

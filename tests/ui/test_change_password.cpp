@@ -1,6 +1,7 @@
 #include "core/database_file.h"
 #include "core/file_names.h"
 #include "core/files.h"
+#include "core/protected_form.h"
 #include "core/single_entry_zip.h"
 #include "form_fixture.h"
 
@@ -77,9 +78,10 @@ private slots:
         QCOMPARE(menus[0]->text(), QStringLiteral("Правка"));
         QCOMPARE(menus[1]->text(), QStringLiteral("База"));
         const QList<QAction*> items = menus[1]->menu()->actions();
-        QCOMPARE(items.size(), 2);
+        QCOMPARE(items.size(), 3);
         QCOMPARE(items[0]->text(), QStringLiteral("Сменить пароль…"));
-        QCOMPARE(items[1]->text(), QStringLiteral("Объединить с файлом…"));
+        QCOMPARE(items[1]->text(), QStringLiteral("Защищённый формат…"));
+        QCOMPARE(items[2]->text(), QStringLiteral("Объединить с файлом…"));
         QVERIFY(items[0]->isEnabled());
         QStringList editItems;
         for (const QAction* item : menus[0]->menu()->actions())
@@ -114,6 +116,29 @@ private slots:
         QVERIFY(!Opens(db_.dbDir, archived, kOld));
         QCOMPARE(fixture_->find<QLabel>("FormPanel")->text(), panelBefore);
         QVERIFY(fixture_->form().statusBar()->currentMessage().startsWith(QStringLiteral("Пароль изменён")));
+    }
+
+    // The fixture's database is in the legacy form: the item seals it and its ring under a new password.
+    void protectedFormSealsALegacyDatabaseAndItsRing()
+    {
+        QAction* protect = fixture_->find<QAction>("ProtectedForm1");
+        QVERIFY(protect->isEnabled());
+        AnswerNextModal([](QWidget* dialog) {
+            for (const QString& entry : {kOld, kNew, kNew})
+                TypeAndPressOk(dialog, entry);
+        });
+        protect->trigger();
+
+        QCOMPARE(fixture_->session().key().form(), DatabaseForm::Protected);
+        QVERIFY(!protect->isEnabled());
+        QCOMPARE(fixture_->find<QLabel>("FormPanel")->text(), QStringLiteral("защищён"));
+        for (const std::string& file :
+             {ReadRegularFile(db_.dbPath, "database file"), ReadSingleEntryZip(BackupSlotPath(db_.dbDir, 1)).data})
+        {
+            QVERIFY(HasProtectedMagic(file));
+            QVERIFY(Opens(db_.dbDir, file, kNew));
+            QVERIFY(!Opens(db_.dbDir, file, kOld));
+        }
     }
 
     void wrongCurrentPasswordIsRefused()
