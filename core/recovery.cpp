@@ -22,7 +22,7 @@ std::string Sha256Hex(std::string_view bytes)
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int size = 0;
     if (EVP_Digest(bytes.data(), bytes.size(), digest, &size, EVP_sha256(), nullptr) != 1)
-        throw std::runtime_error("Cannot compute the SHA-256 digest of the database file");
+        throw std::runtime_error("Cannot compute a SHA-256 digest: OpenSSL refused");
     static constexpr char kHexDigits[] = "0123456789abcdef";
     std::string hex;
     for (unsigned int i = 0; i < size; ++i)
@@ -85,9 +85,31 @@ std::optional<std::size_t> SectionCount(std::string_view body)
         return std::nullopt;
     return count;
 }
+// An opened recovery file's text: its binding and the store's lines after it; nothing without the label.
+struct RecoveryText
+{
+    std::string_view binding;
+    std::string_view store;
+};
+
+std::optional<RecoveryText> SplitRecoveryText(std::string_view text)
+{
+    TextLines lines(text);
+    if (lines.AtEnd() || lines.Next() != kRecoveryLabel || lines.AtEnd())
+        return std::nullopt;
+    const std::string_view binding = lines.Next();
+    return RecoveryText{binding, lines.Rest()};
+}
+
+// Hands a copy of `store` to `body`, which wipes it when done.
+void KeepStoreLines(std::string_view store, PlainBody& body)
+{
+    std::string copy(store);
+    body.Keep(copy, 0);
+}
 } // namespace
 
-void WriteRecoveryFile(const tkarts& karts, const DatabasePath& db, const DatabaseKey& key)
+std::string WriteRecoveryFile(const tkarts& karts, const DatabasePath& db, const DatabaseKey& key)
 {
     const std::string path = RecoveryFilePath(db);
     tlines lines = StoreToLines(karts);
@@ -96,6 +118,7 @@ void WriteRecoveryFile(const tkarts& karts, const DatabasePath& db, const Databa
     const std::string sealed = SealDatabaseText(lines, key);
     WipeLines(lines);
     ReplaceSideFileAtomically(path, sealed, "recovery file");
+    return Sha256Hex(sealed);
 }
 
 std::optional<RecoveredChanges> ReadRecoveryFile(const DatabasePath& db, const DatabaseKey& key)
@@ -107,16 +130,34 @@ std::optional<RecoveredChanges> ReadRecoveryFile(const DatabasePath& db, const D
     PlainBody sealed;
     if (!ReadDatabaseWithKey(path, key, sealed))
         return std::nullopt;
-    TextLines lines(sealed.text());
-    if (lines.AtEnd() || lines.Next() != kRecoveryLabel || lines.AtEnd() || lines.Next() != DatabaseFileDigest(db))
+    const std::optional<RecoveryText> text = SplitRecoveryText(sealed.text());
+    if (!text || text->binding != DatabaseFileDigest(db))
         return std::nullopt;
-    const std::optional<std::size_t> sections = SectionCount(lines.Rest());
+    const std::optional<std::size_t> sections = SectionCount(text->store);
     if (!sections)
         return std::nullopt;
-    std::string store(lines.Rest());
     RecoveredChanges changes{{}, recovery.changedSeconds, *sections};
-    changes.body.Keep(store, 0);
+    KeepStoreLines(text->store, changes.body);
     return changes;
+}
+
+WrittenRecovery ReadRecoveryFileAsWritten(const DatabasePath& db, const DatabaseKey& key,
+                                          std::string_view writtenDigest, PlainBody& body)
+{
+    const std::string path = RecoveryFilePath(db);
+    if (!IsPlainFile(path))
+        return WrittenRecovery::Changed;
+    std::string file = ReadRegularFile(path, "recovery file");
+    if (Sha256Hex(file) != writtenDigest)
+        return WrittenRecovery::Changed;
+    PlainBody sealed;
+    if (!ReadDatabaseBytesWithKey(file, key, sealed))
+        return WrittenRecovery::WrongKey;
+    const std::optional<RecoveryText> text = SplitRecoveryText(sealed.text());
+    if (!text)
+        return WrittenRecovery::Changed;
+    KeepStoreLines(text->store, body);
+    return WrittenRecovery::Opened;
 }
 
 void RemoveRecoveryFile(const DatabasePath& db)

@@ -9,6 +9,7 @@
 #include <ctime>
 #include <optional>
 #include <string>
+#include <string_view>
 
 // While the program runs, its unsaved changes are kept in a recovery file beside the database, enciphered
 // with the database's own key, so a crash, a lost display or a power cut costs at most the last second.
@@ -21,7 +22,8 @@
 
 // Replaces the recovery file atomically with the whole store (mode 0600 when new), bound to the file now
 // at the database path (or to no file). A symbolic link at its name is refused, never written through.
-void WriteRecoveryFile(const tkarts& karts, const DatabasePath& db, const DatabaseKey& key);
+// Returns the SHA-256 of the bytes written, which tells that very file again (see ReadRecoveryFileAsWritten).
+std::string WriteRecoveryFile(const tkarts& karts, const DatabasePath& db, const DatabaseKey& key);
 
 struct RecoveredChanges
 {
@@ -34,5 +36,17 @@ struct RecoveredChanges
 // link) newer than the database file, that opens with `key`, carries the recovery label and is bound to
 // the database file as it is on disk now (or to no file, when there is none). Anything else is left alone.
 std::optional<RecoveredChanges> ReadRecoveryFile(const DatabasePath& db, const DatabaseKey& key);
+
+enum class WrittenRecovery
+{
+    Opened,   // `key` opened it: the store's lines are in the body
+    WrongKey, // it is the file written, but `key` does not open it
+    Changed,  // the file is gone or is no longer the one written
+};
+
+// The recovery file this session wrote, whose bytes have the SHA-256 `writtenDigest`, whatever became of
+// the database file since: a locked window keeps its store there.
+WrittenRecovery ReadRecoveryFileAsWritten(const DatabasePath& db, const DatabaseKey& key,
+                                          std::string_view writtenDigest, PlainBody& body);
 
 void RemoveRecoveryFile(const DatabasePath& db);

@@ -156,6 +156,8 @@ void Session::ChangeKey(const DatabaseKey& key)
 
 SaveOutcome Session::Save(const OverwriteQuestion& overwriteChanged)
 {
+    if (locked_)
+        throw std::logic_error("A locked session holds no store to save");
     const SaveOutcome outcome = SaveDatabase(karts, db_, *key_, disk_, overwriteChanged);
     if (outcome != SaveOutcome::Declined)
         RememberIfProtected();
@@ -174,11 +176,17 @@ CloseReport Session::Close(const CloseSteps& steps)
     {
         report.settingsFailure = std::current_exception();
     }
+    if (locked_)
+    {
+        if (!modified_)
+            RemoveRecoveryFile(db_); // it holds nothing the database file does not
+        return report;
+    }
     if (!opened_ || !writable_ || !modified_)
         return report;
     try
     {
-        if (SaveAtExit(steps) == SaveOutcome::Declined)
+        if (SaveAtExit(steps.changedFile) == SaveOutcome::Declined)
         {
             report.declined = true;
             return report;
@@ -194,15 +202,13 @@ CloseReport Session::Close(const CloseSteps& steps)
     return report;
 }
 
-SaveOutcome Session::SaveAtExit(const CloseSteps& steps)
+SaveOutcome Session::SaveAtExit(const std::function<ChangedFileAnswer()>& changedFile)
 {
-    if (!steps.changedFile)
-        return Save(steps.overwriteChanged);
     for (;;)
     {
         bool merge = false;
         const SaveOutcome outcome = Save([&] {
-            const ChangedFileAnswer answer = steps.changedFile();
+            const ChangedFileAnswer answer = changedFile ? changedFile() : ChangedFileAnswer::Keep;
             merge = answer == ChangedFileAnswer::Merge;
             return answer == ChangedFileAnswer::Overwrite;
         });
@@ -224,4 +230,58 @@ void Session::MergeFileOnDisk()
         TextToStore(body.text(), theirs);
     MergeCopyInto(karts, db_, *key_, db_.dbPath, theirs);
     RememberOpenedFile(disk_, db_.dbPath, body.text());
+}
+
+void Session::Lock()
+{
+    if (!opened_ || !writable_ || locked_)
+        throw std::logic_error("Only an opened, writable session that is not locked can lock");
+    lockedRecoveryDigest_ = WriteRecoveryFile(karts, db_, *key_);
+    keyRecipe_ = RecipeOf(*key_);
+    openedKeyRecipe_.reset();
+    if (!(*openedKey_ == *key_))
+        openedKeyRecipe_ = RecipeOf(*openedKey_);
+    WipeStore(karts);
+    *key_ = DatabaseKey();
+    *openedKey_ = DatabaseKey();
+    strongerKey_.reset();
+    locked_ = true;
+}
+
+UnlockOutcome Session::Unlock(std::string_view password)
+{
+    if (!locked_)
+        throw std::logic_error("The session is not locked");
+    LockedMemory<DatabaseKey> key;
+    *key = DeriveKey(password, keyRecipe_);
+    UnlockOutcome outcome = UnlockOutcome::Restored;
+    switch (ReadRecoveryFileAsWritten(db_, *key, lockedRecoveryDigest_, body_))
+    {
+    case WrittenRecovery::WrongKey:
+        return UnlockOutcome::Rejected;
+    case WrittenRecovery::Changed:
+        outcome = ReopenDatabaseFile(*key);
+        if (outcome == UnlockOutcome::Rejected)
+            return outcome;
+        break;
+    case WrittenRecovery::Opened:
+        break;
+    }
+    ReadBodyIntoStore();
+    *key_ = *key;
+    *openedKey_ = openedKeyRecipe_ ? DeriveKey(password, *openedKeyRecipe_) : *key;
+    locked_ = false;
+    if (!modified_)
+        RemoveRecoveryFile(db_); // nothing in it the database file lacks
+    return outcome;
+}
+
+UnlockOutcome Session::ReopenDatabaseFile(const DatabaseKey& key)
+{
+    if (!ReadDatabaseWithKey(db_.dbPath, key, body_))
+        return UnlockOutcome::Rejected;
+    RememberOpenedFile(disk_, db_.dbPath, body_.text());
+    const bool changesLost = modified_;
+    modified_ = false;
+    return changesLost ? UnlockOutcome::ChangesLost : UnlockOutcome::Restored;
 }

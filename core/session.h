@@ -2,6 +2,7 @@
 
 #include "core/database_file.h"
 #include "core/database_lock.h"
+#include "core/key_recipe.h"
 #include "core/locked_memory.h"
 #include "core/save.h"
 #include "core/settings.h"
@@ -69,11 +70,19 @@ enum class ChangedFileAnswer
 // The parts of the exit that belong to the interface, run in this order around the save.
 struct CloseSteps
 {
-    std::function<void()> writeSettings;      // first, whatever becomes of the database
-    OverwriteQuestion overwriteChanged;       // another program replaced the file since it was opened
-    std::function<void()> stopRecoveryWrites; // after the save, before the recovery file is removed
-    // Asked instead of overwriteChanged when given, to offer merging that file into the store as well.
+    std::function<void()> writeSettings; // first, whatever becomes of the database
+    // Another program replaced the file since it was opened. Not asked: Keep.
     std::function<ChangedFileAnswer()> changedFile;
+    std::function<void()> stopRecoveryWrites; // after the save, before the recovery file is removed
+};
+
+enum class UnlockOutcome
+{
+    Rejected, // the password is not the database's: still locked
+    Restored, // the store is back as it was when locked
+    // The recovery file was removed or replaced while locked: the store is the database file's, and the
+    // changes since the last save are gone
+    ChangesLost,
 };
 
 struct CloseReport
@@ -134,13 +143,26 @@ public:
     // given) did not say to overwrite it. The first failure throws; the file is then whole, old or new.
     SaveOutcome Save(const OverwriteQuestion& overwriteChanged);
     // The exit: the settings, then, when the store was changed, the save and the removal of the recovery file.
+    // A locked session saves nothing: its changes stay in the recovery file, which the next open offers.
     CloseReport Close(const CloseSteps& steps);
+
+    // Locking, for a user who is away: the store goes into the recovery file (under the key, as after a
+    // crash), then the store and every key are wiped; only what derives the key again from the password
+    // is kept, and the lock on the database stays held. Throws when the recovery file cannot be written:
+    // nothing is dropped then. Only a writable, opened session locks.
+    void Lock();
+    bool locked() const { return locked_; }
+    // The database's password brings the store back from the recovery file Lock wrote, as it was then
+    // ("modified" included). Any other password leaves the session locked.
+    UnlockOutcome Unlock(std::string_view password);
 
 private:
     void OfferRecoveredChanges(const std::function<bool(std::time_t, std::size_t)>& restore);
     void ReadBodyIntoStore();
     void PrepareArchive();
-    SaveOutcome SaveAtExit(const CloseSteps& steps);
+    SaveOutcome SaveAtExit(const std::function<ChangedFileAnswer()>& changedFile);
+    // Unlock's way back when the recovery file is gone: the database file itself, when the key opens it.
+    UnlockOutcome ReopenDatabaseFile(const DatabaseKey& key);
     // Reads the file now on disk with the session's key and merges it into the store; from then on that
     // file counts as the opened one, so the save archives it before writing the merge.
     void MergeFileOnDisk();
@@ -159,4 +181,10 @@ private:
     bool modified_ = false;
     bool opened_ = false;
     bool writable_ = false;
+
+    // While locked: how the keys are derived again, and which recovery file holds the store.
+    bool locked_ = false;
+    KeyRecipe keyRecipe_;
+    std::optional<KeyRecipe> openedKeyRecipe_; // only when the opened key differs from the key
+    std::string lockedRecoveryDigest_;
 };
