@@ -80,6 +80,7 @@ TForm1::TForm1(Session& session, std::string settingsDir, std::string databaseDi
       databaseDir_(std::move(databaseDir)), ui(std::make_unique<Ui::TForm1>())
 {
     ui->setupUi(this);
+    CreateLockView();
     StatusPanel0 = new QLabel(this);
     StatusPanel0->setObjectName(QStringLiteral("StatusPanel0"));
     StatusPanel0->setFixedWidth(50);

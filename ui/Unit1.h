@@ -6,9 +6,12 @@
 #include <QMainWindow>
 #include <memory>
 #include <string>
+#include <string_view>
 
 class FindBar;
+class LockView;
 class QLabel;
+class QStackedWidget;
 class RecoveryWriter;
 class QModelIndex;
 class QToolButton;
@@ -124,6 +127,19 @@ private:
     // A Syncthing folder whose ignore file lets the files beside the database travel: offers to add them.
     void OfferSyncIgnorePatterns();
 
+    // --- locking while the user is away (Unit1Lock.cpp) ---
+    // Puts the store into the recovery file, drops it with every copy the window holds, and shows only
+    // the unlock view; when the recovery file cannot be written, says so and stays as it is.
+    void Lock1Click();
+    // The unlock view's password: true when it opened the database again, as it was when locked.
+    bool UnlockWindow(std::string_view password);
+    // The work page and the unlock view share the window's centre, one at a time.
+    void CreateLockView();
+    // Dialogs open over the window may show a field or wait to change the store: they are cancelled.
+    void CancelOpenDialogs();
+    // Empties the tree, the card, the notes and the find bar, and takes a copied value off the clipboard.
+    void ForgetShownStore();
+
     // The session's open with the window's answers; false leaves nothing to show or save.
     bool OpenDatabase(bool firstRun);
     void CreateToolButtons();
@@ -148,6 +164,9 @@ private:
     QAction* protectedForm_ = nullptr; // "Защищённый формат…", for a legacy database only
     RecoveryWriter* recoveryWriter_ = nullptr;
     FindBar* findBar_ = nullptr;
+    QStackedWidget* pages_ = nullptr; // the work page, or the unlock view while locked
+    LockView* lockView_ = nullptr;
+    std::int32_t selectedBeforeLock_ = 0;
     bool exitWorkAttached_ = true;
     bool showHandled_ = false;
 

@@ -35,6 +35,12 @@ void TForm1::CreateDatabaseMenu()
     mergeWithFile->setObjectName(QStringLiteral("MergeWithFile1"));
     connect(mergeWithFile, &QAction::triggered, this,
             [this] { RunReportingErrors(this, [this] { MergeWithFile1Click(); }); });
+    menu->addSeparator();
+    QAction* lock = menu->addAction(Messages::LockMenuItem());
+    lock->setObjectName(QStringLiteral("Lock1"));
+    lock->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_L));
+    lock->setShortcutContext(Qt::WindowShortcut);
+    connect(lock, &QAction::triggered, this, &TForm1::Lock1Click);
 }
 
 void TForm1::ShowDatabaseForm()

@@ -76,6 +76,11 @@ void CardGrid::CopyValue(int row)
     clipboard_->Copy(CellText(row, kValueColumn));
 }
 
+void CardGrid::ForgetCopiedValue()
+{
+    clipboard_->ForgetNow();
+}
+
 QString CardGrid::CellText(int row, int column) const
 {
     return model() ? model()->index(row, column).data().toString() : QString();

@@ -43,6 +43,8 @@ public:
 
     // Puts the row's value on the clipboard, marked as a secret and forgotten after a while.
     void CopyValue(int row);
+    // Takes a value copied here off the clipboard now, if the clipboard still holds it.
+    void ForgetCopiedValue();
 
     QString CellText(int row, int column) const;
     bool RowHoldsText(int row) const;

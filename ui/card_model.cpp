@@ -76,7 +76,7 @@ void CardModel::Detach()
 {
     if (id_ == 0)
         return;
-    kept_.clear();
+    WipeKeptRows();
     for (const tzapkart& field : Section().fields)
         kept_.push_back({QString::fromStdString(field.name), QString::fromStdString(field.value), field.attr});
     keptAttrTextShown_ = attrColumnShown_;
@@ -84,6 +84,26 @@ void CardModel::Detach()
     // A hyperlink now shows the default look.
     if (!kept_.empty())
         emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
+}
+
+void CardModel::Clear()
+{
+    beginResetModel();
+    WipeKeptRows();
+    kept_.push_back(KeptRow{});
+    keptAttrTextShown_ = false;
+    id_ = 0;
+    endResetModel();
+}
+
+void CardModel::WipeKeptRows()
+{
+    for (KeptRow& row : kept_)
+    {
+        row.name.fill(QChar());
+        row.value.fill(QChar());
+    }
+    kept_.clear();
 }
 
 bool CardModel::HasField(int row) const

@@ -31,6 +31,8 @@ public:
     void ShowSection(std::int32_t id);
     // Keeps showing the current rows with no section behind them; call it before the section goes.
     void Detach();
+    // Back to one empty row with no section behind it, as at start; the rows' texts are overwritten first.
+    void Clear();
     // The shown section, 0 when detached.
     std::int32_t SectionId() const { return id_; }
     // Whether a field of a shown section stands behind `row`.
@@ -85,6 +87,8 @@ private:
     // The attribute column's text: the attribute, or nothing for kept rows whose column was removed.
     QString AttrColumnText(int row) const;
     void ChangedRow(int row);
+    // Overwrites the kept rows' texts and drops them: they may hold hidden values.
+    void WipeKeptRows();
 
     tkarts& karts_;
     std::int32_t id_ = 0;

@@ -10,6 +10,7 @@
 #include <QKeyEvent>
 #include <QMainWindow>
 #include <QMenu>
+#include <QSignalBlocker>
 #include <QToolBar>
 
 FindBar::FindBar(const tkarts& karts, SectionTreeView* tree, QAbstractItemView* grid, QWidget* parent)
@@ -48,6 +49,19 @@ void FindBar::Close()
 {
     parentWidget()->hide();
     tree_->setFocus();
+}
+
+void FindBar::Forget()
+{
+    Settle(); // a search under way would otherwise show its results later, in an emptied window
+    const QSignalBlocker quiet(ui->FindEdit);
+    ui->FindEdit->clear();
+    ui->CountLabel->clear();
+    ui->NoteLabel->clear();
+    matches_.clear();
+    matchesStale_ = true;
+    finder_.Forget();
+    parentWidget()->hide();
 }
 
 void FindBar::SectionChanged(std::int32_t id)

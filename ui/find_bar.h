@@ -31,6 +31,8 @@ public:
     // Shows the bar with its text selected, searching the store as it is now.
     void Open();
     void Close();
+    // Closes the bar and forgets the text in its box and every copy of the store it searched.
+    void Forget();
     // Section `id` changed (0: none, or the store's shape when sections came or went): the next
     // search sees it, and the next step searches again first.
     void SectionChanged(std::int32_t id);

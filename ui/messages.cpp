@@ -418,6 +418,39 @@ QString FindWrappedToEnd()
     return QStringLiteral("продолжено с конца");
 }
 
+QString LockMenuItem()
+{
+    return QStringLiteral("Заблокировать");
+}
+
+QString PreferencesMenuItem()
+{
+    return QStringLiteral("Параметры…");
+}
+
+QString UnlockPrompt()
+{
+    return QStringLiteral("Введите пароль");
+}
+
+QString UnlockButton()
+{
+    return QStringLiteral("Разблокировать");
+}
+
+QString NotLocked(const QString& reason)
+{
+    return QStringLiteral("Окно не заблокировано: не удалось записать файл несохранённых изменений, а без него "
+                          "изменения пропали бы.\n%1")
+        .arg(reason);
+}
+
+QString ChangesLostWhileLocked()
+{
+    return QStringLiteral("Пока окно было заблокировано, файл несохранённых изменений удалили или подменили. "
+                          "Изменения после последнего сохранения потеряны; открыто то, что записано в файле базы.");
+}
+
 QString PasswordRecipeCaption()
 {
     return QStringLiteral("Новый пароль");

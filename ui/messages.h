@@ -82,6 +82,16 @@ QString FindPosition(std::size_t number, std::size_t count);
 QString FindWrappedToStart();
 QString FindWrappedToEnd();
 
+// Locking the window while the user is away.
+QString LockMenuItem();
+QString PreferencesMenuItem();
+QString UnlockPrompt();
+QString UnlockButton();
+// The recovery file could not be written, so the store could not leave memory.
+QString NotLocked(const QString& reason);
+// The recovery file was removed or replaced while the window was locked.
+QString ChangesLostWhileLocked();
+
 // The password generator's dialog.
 QString PasswordRecipeCaption();
 QString PasswordLengthLabel();

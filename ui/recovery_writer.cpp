@@ -130,3 +130,10 @@ void RecoveryWriter::Stop()
     AwaitWriteUnderWay(); // otherwise it could put the file back after it was removed
     pending_ = false;
 }
+
+void RecoveryWriter::Resume(bool changesPending)
+{
+    finished_ = false;
+    if (changesPending)
+        Schedule();
+}

@@ -34,6 +34,8 @@ public:
     // The database itself holds every change: nothing more is written (once a write under way has ended),
     // so the session can remove the file.
     void Stop();
+    // Writes again after Stop; `changesPending` when the file lacks changes made meanwhile.
+    void Resume(bool changesPending);
 
 private:
     // Hands a copy of the store to the worker; with a write still under way, its end starts the next.

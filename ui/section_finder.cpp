@@ -16,7 +16,18 @@ struct SectionFinder::Changes
         tkarts karts;
     };
     std::optional<WholeStore> whole;
-    std::vector<tkart> sections;
+    tkarts sections;
+
+    Changes() = default;
+    Changes(Changes&&) = default;
+    Changes& operator=(Changes&&) = default;
+    // The copies hold hidden values too.
+    ~Changes()
+    {
+        if (whole)
+            WipeStore(whole->karts);
+        WipeStore(sections);
+    }
 
     void ApplyTo(FindIndex& index) const
     {
@@ -83,6 +94,15 @@ void SectionFinder::SectionChanged(std::int32_t id)
         shapeChanged_ = true;
     else if (id != 0)
         changed_.insert(id);
+}
+
+void SectionFinder::Forget()
+{
+    // Searches under way keep the old worker until they end; its index and queue are wiped with it.
+    worker_ = std::make_shared<Worker>();
+    knownSize_ = 0;
+    shapeChanged_ = true;
+    changed_.clear();
 }
 
 SectionFinder::Changes SectionFinder::TakeChanges()

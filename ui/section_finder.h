@@ -25,6 +25,8 @@ public:
 
     // Section `id` (0: none) changed; a new number of sections means the store's shape changed.
     void SectionChanged(std::int32_t id);
+    // Drops every copy of the store's texts (they are wiped); the next search copies the store again.
+    void Forget();
     // Starts a search for `text`; the result names the first match at or after section `from`.
     // A search overtaken by a newer one before its scan began comes back empty, unscanned.
     QFuture<FindResult> Find(const QString& text, bool inHiddenValues, std::int32_t from);

@@ -1,0 +1,89 @@
+#include "ui/Unit1.h"
+
+#include "ui/card_model.h"
+#include "ui/find_bar.h"
+#include "ui/lock_view.h"
+#include "ui/messages.h"
+#include "ui/recovery_writer.h"
+#include "ui/section_tree_model.h"
+#include "ui_Unit1.h"
+
+#include <QDialog>
+#include <QFile>
+#include <QLabel>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QStackedWidget>
+
+void TForm1::CreateLockView()
+{
+    pages_ = new QStackedWidget(this);
+    pages_->setObjectName(QStringLiteral("Pages"));
+    pages_->addWidget(takeCentralWidget());
+    lockView_ = new LockView([this](std::string_view password) { return UnlockWindow(password); }, pages_);
+    pages_->addWidget(lockView_);
+    setCentralWidget(pages_);
+}
+
+void TForm1::Lock1Click()
+{
+    if (session_.locked() || !session_.opened() || !isEnabled())
+        return;
+    CancelOpenDialogs();
+    CommitOpenEdits();
+    const std::int32_t selected = SelectedSectionId();
+    findBar_->Forget();
+    recoveryWriter_->Stop(); // the lock writes the file itself, and nothing may overwrite it meanwhile
+    try
+    {
+        session_.Lock();
+    }
+    catch (const std::exception& error)
+    {
+        recoveryWriter_->Resume(session_.modified());
+        QMessageBox::critical(this, Messages::ErrorCaption(), Messages::NotLocked(Messages::ErrorText(error)));
+        return;
+    }
+    selectedBeforeLock_ = selected;
+    ForgetShownStore();
+    // Hidden, the menus take no shortcuts either: only the unlock view answers.
+    menuBar()->hide();
+    lockView_->Prepare(QFile::decodeName(QByteArray::fromStdString(session_.db().dbName)));
+    pages_->setCurrentWidget(lockView_);
+}
+
+void TForm1::CancelOpenDialogs()
+{
+    for (QDialog* dialog : findChildren<QDialog*>())
+        if (dialog->isVisible())
+            dialog->reject();
+}
+
+void TForm1::ForgetShownStore()
+{
+    RebuildTree(); // of the emptied store
+    ui->StringGrid1->Card()->Clear();
+    ui->Memo1->SetNotes({});
+    ui->StringGrid1->ForgetCopiedValue();
+}
+
+bool TForm1::UnlockWindow(std::string_view password)
+{
+    const UnlockOutcome outcome = session_.Unlock(password);
+    if (outcome == UnlockOutcome::Rejected)
+        return false;
+    RebuildTree();
+    const QModelIndex selected = ui->TreeView1->sections()->NodeOfId(selectedBeforeLock_);
+    if (selected.isValid())
+        ui->TreeView1->setCurrentIndex(selected);
+    pages_->setCurrentIndex(0);
+    menuBar()->show();
+    ui->TreeView1->setFocus();
+    recoveryWriter_->Resume(false); // the file holds every change made before the lock
+    if (outcome == UnlockOutcome::ChangesLost)
+    {
+        StatusPanel0->clear();
+        QMessageBox::warning(this, Messages::ErrorCaption(), Messages::ChangesLostWhileLocked());
+    }
+    return true;
+}
