@@ -17,6 +17,9 @@ import subprocess
 import sys
 import tempfile
 
+sys.dont_write_bytecode = True  # nothing written beside the benchmarks
+from target_verdicts import print_targets  # noqa: E402
+
 PASSWORD = "Bench-import-1"
 MAX_IMPORT_PEAK_FACTOR = 2  # peak above the baseline, times the JSON's size
 WAIT = 600
@@ -70,9 +73,7 @@ def main():
         print(f"peak resident, {what}: {peak / 1024:.1f} MiB, ×{factor:.2f} the JSON above the baseline")
         verdicts.append((f"{what}: peak ×{factor:.2f} the JSON's size above the baseline, at most "
                          f"×{MAX_IMPORT_PEAK_FACTOR}", factor <= MAX_IMPORT_PEAK_FACTOR))
-    print("\nTargets:")
-    for text, met in verdicts:
-        print(f"  {'met   ' if met else 'MISSED'} {text}")
+    print_targets(verdicts)
     return 0
 
 

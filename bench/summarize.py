@@ -8,6 +8,9 @@ import json
 import sys
 from collections import defaultdict
 
+sys.dont_write_bytecode = True  # nothing written beside the benchmarks
+from target_verdicts import print_targets  # noqa: E402
+
 MIN_SHARE_OF_MEMCPY = 0.5
 MIN_TEXT_RATE = 150e6  # bytes per second of database text
 MAX_GROWTH_PER_TENFOLD = 12
@@ -162,9 +165,7 @@ def main():
                              bench["bytes_per_second"] >= MIN_TEXT_RATE))
     verdicts += speed_targets(runs)
     verdicts += json_targets(runs)
-    print("\nTargets:")
-    for text, met in verdicts:
-        print(f"  {'met   ' if met else 'MISSED'} {text}")
+    print_targets(verdicts)
     return 0
 
 

@@ -1,6 +1,5 @@
 #include "core/backup.h"
 
-#include "core/archive_match.h"
 #include "core/file_identity.h"
 #include "core/file_names.h"
 #include "core/files.h"

@@ -7,13 +7,18 @@
 #include <stdexcept>
 #include <sys/stat.h>
 #include <zip.h>
+#include <zlib.h>
 
 namespace {
-struct ZipSourceFree
+// Owns a libzip handle and gives it back with `release` when it goes out of scope.
+template <auto release> struct LibzipRelease
 {
-    void operator()(zip_source_t* source) const { zip_source_free(source); }
+    template <typename Handle> void operator()(Handle* handle) const { release(handle); }
 };
-using ZipSource = std::unique_ptr<zip_source_t, ZipSourceFree>;
+using ZipSource = std::unique_ptr<zip_source_t, LibzipRelease<zip_source_free>>;
+// Discarded, not closed: an archive opened for reading has nothing to write back.
+using ReadOnlyArchive = std::unique_ptr<zip_t, LibzipRelease<zip_discard>>;
+using ArchiveEntry = std::unique_ptr<zip_file_t, LibzipRelease<zip_fclose>>;
 
 [[noreturn]] void ThrowZipError(const std::string& step, zip_error_t* error)
 {
@@ -186,15 +191,19 @@ void WriteSingleEntryZipOfFile(const std::string& zipPath, const std::string& en
 namespace {
 // Deflate shrinks by at most about 1:1032, so a larger size is a damaged header: nothing is allocated for it.
 constexpr zip_uint64_t kMostInflation = 1100;
+constexpr std::size_t kCompareChunkBytes = 64 * 1024;
 
-struct ZipArchiveDiscard
+// The archive at `zipPath` opened for reading (with `extraFlags`); null, with libzip's error in `code`,
+// when it cannot be.
+ReadOnlyArchive OpenForReading(const std::string& zipPath, int extraFlags, int& code)
 {
-    void operator()(zip_t* archive) const { zip_discard(archive); }
-};
-struct ZipFileClose
+    return ReadOnlyArchive(zip_open(zipPath.c_str(), ZIP_RDONLY | extraFlags, &code));
+}
+
+ArchiveEntry OpenOnlyEntry(zip_t* archive)
 {
-    void operator()(zip_file_t* file) const { zip_fclose(file); }
-};
+    return ArchiveEntry(zip_fopen_index(archive, 0, 0));
+}
 
 [[noreturn]] void ThrowUnreadable(const std::string& zipPath, const std::string& reason)
 {
@@ -205,8 +214,7 @@ struct ZipFileClose
 SingleZipEntry ReadSingleEntryZip(const std::string& zipPath)
 {
     int code = 0;
-    const std::unique_ptr<zip_t, ZipArchiveDiscard> archive(
-        zip_open(zipPath.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &code));
+    const ReadOnlyArchive archive = OpenForReading(zipPath, ZIP_CHECKCONS, code);
     if (!archive)
     {
         zip_error_t error;
@@ -225,7 +233,7 @@ SingleZipEntry ReadSingleEntryZip(const std::string& zipPath)
     if (stat.size > stat.comp_size * kMostInflation + 64)
         ThrowUnreadable(zipPath, "its entry claims a size no compression gives");
     SingleZipEntry entry{stat.name, std::string(stat.size, '\0'), static_cast<long long>(stat.mtime)};
-    const std::unique_ptr<zip_file_t, ZipFileClose> file(zip_fopen_index(archive.get(), 0, 0));
+    const ArchiveEntry file = OpenOnlyEntry(archive.get());
     if (!file)
         ThrowUnreadable(zipPath, zip_strerror(archive.get()));
     const zip_int64_t got = zip_fread(file.get(), entry.data.data(), entry.data.size());
@@ -236,4 +244,59 @@ SingleZipEntry ReadSingleEntryZip(const std::string& zipPath)
     if (zip_fread(file.get(), &beyond, 1) != 0)
         ThrowUnreadable(zipPath, zip_file_strerror(file.get()));
     return entry;
+}
+
+namespace {
+// Read in chunks: a large database is compared without holding it in memory.
+zip_uint32_t FileCrc(const std::string& filePath)
+{
+    RegularFileReader reader(filePath, "database file");
+    uLong crc = crc32(0, nullptr, 0);
+    for (std::string chunk;; chunk.clear())
+    {
+        reader.AppendTo(chunk, kCompareChunkBytes);
+        if (chunk.empty())
+            return static_cast<zip_uint32_t>(crc);
+        crc = crc32(crc, reinterpret_cast<const Bytef*>(chunk.data()), static_cast<uInt>(chunk.size()));
+    }
+}
+
+bool EntryEqualsFile(zip_t* archive, const std::string& filePath)
+{
+    const ArchiveEntry entry = OpenOnlyEntry(archive);
+    if (!entry)
+        return false;
+    RegularFileReader reader(filePath, "database file");
+    std::string archived(kCompareChunkBytes + 1, '\0'); // one byte more shows an entry longer than the file
+    for (std::string chunk;; chunk.clear())
+    {
+        reader.AppendTo(chunk, kCompareChunkBytes);
+        // libzip checks the entry's CRC when its last bytes are read.
+        const zip_int64_t got = zip_fread(entry.get(), archived.data(), chunk.size() + 1);
+        if (got < 0 || static_cast<std::size_t>(got) != chunk.size() || archived.compare(0, chunk.size(), chunk) != 0)
+            return false;
+        if (chunk.empty())
+            return true;
+    }
+}
+} // namespace
+
+bool ArchiveHoldsFile(const std::string& zipPath, const std::string& entryName, const std::string& filePath)
+{
+    int code = 0;
+    const ReadOnlyArchive archive = OpenForReading(zipPath, 0, code);
+    if (!archive || zip_get_num_entries(archive.get(), 0) != 1)
+        return false;
+    zip_stat_t entry;
+    zip_stat_init(&entry);
+    constexpr zip_uint64_t kNeeded = ZIP_STAT_NAME | ZIP_STAT_SIZE | ZIP_STAT_CRC;
+    if (zip_stat_index(archive.get(), 0, ZIP_FL_ENC_RAW, &entry) != 0 || (entry.valid & kNeeded) != kNeeded ||
+        entryName != entry.name)
+        return false;
+    struct stat info
+    {
+    };
+    if (::stat(filePath.c_str(), &info) != 0 || static_cast<zip_uint64_t>(info.st_size) != entry.size)
+        return false;
+    return FileCrc(filePath) == entry.crc && EntryEqualsFile(archive.get(), filePath);
 }

@@ -28,3 +28,8 @@ struct SingleZipEntry
 // not a ZIP archive of exactly one entry or the entry does not read back whole (its CRC is checked); a
 // damaged header claiming a huge size is refused before anything is allocated for it.
 SingleZipEntry ReadSingleEntryZip(const std::string& zipPath);
+
+// True when the archive at `zipPath` holds exactly one entry named `entryName` whose bytes are those of
+// the file at `filePath`: the entry's size and CRC are compared first, and the bytes only when both agree.
+// An archive that is missing or cannot be read holds nothing; a database file that cannot be read throws.
+bool ArchiveHoldsFile(const std::string& zipPath, const std::string& entryName, const std::string& filePath);

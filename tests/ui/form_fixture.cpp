@@ -83,6 +83,13 @@ void FormFixture::WriteDatabase(const tkarts& karts)
     WriteSettingsOnly();
 }
 
+void FormFixture::WriteOneSectionDatabase()
+{
+    tkarts karts;
+    AddSection(karts, 0);
+    WriteDatabase(karts);
+}
+
 void FormFixture::WriteSettingsOnly(const WindowSizes& sizes)
 {
     WriteSettings(exeDir(), SplitDatabasePath(databasePath()), sizes);
@@ -100,6 +107,12 @@ TForm1& FormFixture::Start(const QString& password, std::function<void(QWidget* 
     if (!QTest::qWaitForWindowActive(form_.get()))
         qWarning("the main window did not become active");
     return *form_;
+}
+
+TForm1& FormFixture::StartWithOneSection()
+{
+    WriteOneSectionDatabase();
+    return Start();
 }
 
 void FormFixture::Close()

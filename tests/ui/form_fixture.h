@@ -35,11 +35,15 @@ public:
     void WriteDatabase(const tkarts& karts);
     // A settings file pointing at the database path, without creating the database.
     void WriteSettingsOnly(const WindowSizes& sizes = kDefaultSizes);
+    // WriteDatabase() of a store holding one new top-level section.
+    void WriteOneSectionDatabase();
 
     // Runs the start-up; the password dialog gets `password` and OK.
     // `afterPassword`, when given, answers the dialog that follows the password dialog.
     TForm1& Start(const QString& password = QString::fromUtf8(kPassword),
                   std::function<void(QWidget* dialog)> afterPassword = nullptr);
+    // WriteOneSectionDatabase(), then Start() with kPassword: the window open on a database in use.
+    TForm1& StartWithOneSection();
     // Closes the window as a user would (runs the exit work) and forgets it.
     void Close();
     // Drops the window and the program's data without the exit work, as a crash would; Start() may follow.

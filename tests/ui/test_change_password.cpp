@@ -57,10 +57,7 @@ private slots:
     void init()
     {
         fixture_ = std::make_unique<FormFixture>();
-        tkarts karts;
-        AddSection(karts, 0);
-        fixture_->WriteDatabase(karts);
-        fixture_->Start();
+        fixture_->StartWithOneSection();
         db_ = SplitDatabasePath(fixture_->databasePath());
         fileBefore_ = ReadRegularFile(db_.dbPath, "database file");
     }

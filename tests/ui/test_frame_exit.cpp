@@ -67,11 +67,9 @@ private slots:
     void init()
     {
         fixture_ = std::make_unique<FormFixture>();
-        tkarts karts;
-        AddSection(karts, 0);
-        fixture_->WriteDatabase(karts);
+        TForm1& form = fixture_->StartWithOneSection();
+        // The start-up leaves the file as written: these are the bytes the exit archives.
         oldDatabase_ = ReadFileBytes(fixture_->databasePath());
-        TForm1& form = fixture_->Start();
         AddSection(fixture_->session().karts, 1);
         form.MarkModified();
         changed_ = fixture_->session().karts;

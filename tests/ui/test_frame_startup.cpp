@@ -130,11 +130,8 @@ private slots:
     void changedDatabaseIsSavedWithBackup()
     {
         FormFixture fixture;
-        tkarts karts;
-        AddSection(karts, 0);
-        fixture.WriteDatabase(karts);
+        TForm1& form = fixture.StartWithOneSection();
         const QByteArray before = ReadFileBytes(fixture.databasePath());
-        TForm1& form = fixture.Start();
         AddSection(fixture.session().karts, 1);
         form.MarkModified();
         QCOMPARE(fixture.find<QLabel>("StatusPanel0")->text(), QStringLiteral("*"));

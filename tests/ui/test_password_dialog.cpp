@@ -46,9 +46,7 @@ private slots:
     void init()
     {
         fixture_ = std::make_unique<FormFixture>();
-        tkarts karts;
-        AddSection(karts, 0);
-        fixture_->WriteDatabase(karts);
+        fixture_->WriteOneSectionDatabase();
         session_ = std::make_unique<Session>();
         session_->SetDatabase(SplitDatabasePath(fixture_->databasePath()));
     }

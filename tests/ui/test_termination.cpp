@@ -8,10 +8,7 @@ namespace {
 // A database of one section, opened, with a second section added and not yet saved.
 TForm1& StartWithAnUnsavedSection(FormFixture& fixture)
 {
-    tkarts karts;
-    AddSection(karts, 0);
-    fixture.WriteDatabase(karts);
-    TForm1& form = fixture.Start();
+    TForm1& form = fixture.StartWithOneSection();
     fixture.find<QToolButton>("ToolButton1")->click();
     return form;
 }
