@@ -51,6 +51,7 @@ struct KindWords
 constexpr std::array kKinds{
     KindWords{"database file", "файл базы", "файла базы"},
     KindWords{"settings file", "файл настроек", "файла настроек"},
+    KindWords{"preferences file", "файл параметров", "файла параметров"},
     KindWords{"backup archive", "резервную копию", "резервной копии"},
     KindWords{"JSON file", "файл JSON", "файла JSON"},
     KindWords{"configuration folder", "папку конфигурации", "папки конфигурации"},
@@ -520,5 +521,25 @@ QString SystemReason(int error)
         return own ? own : ::newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
     }();
     return QString::fromLocal8Bit(::strerror_l(error, userLocale));
+}
+
+QString PreferencesTitle()
+{
+    return QStringLiteral("Параметры");
+}
+
+QString IdleMinutesLabel()
+{
+    return QStringLiteral("Блокировать после бездействия, минут:");
+}
+
+QString NeverLock()
+{
+    return QStringLiteral("никогда");
+}
+
+QString LockWithScreen()
+{
+    return QStringLiteral("Блокировать вместе с экраном");
 }
 } // namespace Messages

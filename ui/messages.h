@@ -108,4 +108,10 @@ QString ErrorText(const std::exception_ptr& error);
 
 // The system's reason for an errno value, in the user's language when the system has a translation.
 QString SystemReason(int error);
+
+// The preferences dialog: when the window locks itself.
+QString PreferencesTitle();
+QString IdleMinutesLabel();
+QString NeverLock();
+QString LockWithScreen();
 } // namespace Messages

@@ -11,9 +11,9 @@
 
 namespace {
 // Every kind of file and every step the core names in its errors.
-const char* const kKinds[] = {"database file",        "settings file",   "backup archive", "JSON file",
-                              "configuration folder", "settings folder", "data folder",    "database folder",
-                              "recovery file",        "lock file"};
+const char* const kKinds[] = {"database file",   "settings file",        "preferences file", "backup archive",
+                              "JSON file",       "configuration folder", "settings folder",  "data folder",
+                              "database folder", "recovery file",        "lock file"};
 const char* const kActions[] = {"open",
                                 "read",
                                 "write",
