@@ -215,7 +215,10 @@ void TForm1::FormCreate()
     InitCardGrid();
     setEnabled(OpenDatabase(firstRun));
     if (session_.opened())
+    {
         OfferSyncWork();
+        WatchForAbsence();
+    }
     if (session_.modified())
         MarkModified();
     if (session_.opened())

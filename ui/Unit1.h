@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/preferences.h"
 #include "core/session.h"
 #include "core/settings.h"
 
@@ -9,6 +10,7 @@
 #include <string_view>
 
 class FindBar;
+class IdleWatch;
 class LockView;
 class QLabel;
 class QStackedWidget;
@@ -133,8 +135,14 @@ private:
     void Lock1Click();
     // The unlock view's password: true when it opened the database again, as it was when locked.
     bool UnlockWindow(std::string_view password);
+    // Edits when the window locks itself, in the preferences file.
+    void Preferences1Click();
     // The work page and the unlock view share the window's centre, one at a time.
     void CreateLockView();
+    // Once the database is open: reads the preferences and locks after the idle time they give.
+    void WatchForAbsence();
+    // The idle time counts while the window is unlocked.
+    void ApplyPreferences();
     // Dialogs open over the window may show a field or wait to change the store: they are cancelled.
     void CancelOpenDialogs();
     // Empties the tree, the card, the notes and the find bar, and takes a copied value off the clipboard.
@@ -167,6 +175,8 @@ private:
     QStackedWidget* pages_ = nullptr; // the work page, or the unlock view while locked
     LockView* lockView_ = nullptr;
     std::int32_t selectedBeforeLock_ = 0;
+    Preferences preferences_;
+    IdleWatch* idleWatch_ = nullptr;
     bool exitWorkAttached_ = true;
     bool showHandled_ = false;
 

@@ -41,6 +41,10 @@ void TForm1::CreateDatabaseMenu()
     lock->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_L));
     lock->setShortcutContext(Qt::WindowShortcut);
     connect(lock, &QAction::triggered, this, &TForm1::Lock1Click);
+    QAction* preferences = menu->addAction(Messages::PreferencesMenuItem());
+    preferences->setObjectName(QStringLiteral("Preferences1"));
+    connect(preferences, &QAction::triggered, this,
+            [this] { RunReportingErrors(this, [this] { Preferences1Click(); }); });
 }
 
 void TForm1::ShowDatabaseForm()

@@ -1,9 +1,12 @@
 #include "ui/Unit1.h"
 
 #include "ui/card_model.h"
+#include "ui/error_report.h"
 #include "ui/find_bar.h"
+#include "ui/idle_watch.h"
 #include "ui/lock_view.h"
 #include "ui/messages.h"
+#include "ui/preferences_dialog.h"
 #include "ui/recovery_writer.h"
 #include "ui/section_tree_model.h"
 #include "ui_Unit1.h"
@@ -23,6 +26,39 @@ void TForm1::CreateLockView()
     lockView_ = new LockView([this](std::string_view password) { return UnlockWindow(password); }, pages_);
     pages_->addWidget(lockView_);
     setCentralWidget(pages_);
+}
+
+void TForm1::WatchForAbsence()
+{
+    try
+    {
+        preferences_ = ReadPreferences(settingsDir_);
+    }
+    catch (const std::exception& error)
+    {
+        // The window still locks, after the default time.
+        QMessageBox::warning(this, Messages::ErrorCaption(), Messages::ErrorText(error));
+    }
+    idleWatch_ = new IdleWatch(this);
+    idleWatch_->setObjectName(QStringLiteral("IdleWatch1"));
+    connect(idleWatch_, &IdleWatch::idle, this, &TForm1::Lock1Click);
+    ApplyPreferences();
+}
+
+void TForm1::ApplyPreferences()
+{
+    if (idleWatch_ && !session_.locked())
+        idleWatch_->SetTimeout(std::chrono::minutes(preferences_.idleMinutes));
+}
+
+void TForm1::Preferences1Click()
+{
+    PreferencesDialog dialog(preferences_, this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    WritePreferences(settingsDir_, dialog.chosen());
+    preferences_ = dialog.chosen();
+    ApplyPreferences();
 }
 
 void TForm1::Lock1Click()
@@ -45,6 +81,7 @@ void TForm1::Lock1Click()
         return;
     }
     selectedBeforeLock_ = selected;
+    idleWatch_->SetTimeout(std::chrono::milliseconds(0)); // typing the password is no sign of the user
     ForgetShownStore();
     // Hidden, the menus take no shortcuts either: only the unlock view answers.
     menuBar()->hide();
@@ -80,6 +117,7 @@ bool TForm1::UnlockWindow(std::string_view password)
     menuBar()->show();
     ui->TreeView1->setFocus();
     recoveryWriter_->Resume(false); // the file holds every change made before the lock
+    ApplyPreferences();
     if (outcome == UnlockOutcome::ChangesLost)
     {
         StatusPanel0->clear();

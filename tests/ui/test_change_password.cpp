@@ -75,10 +75,14 @@ private slots:
         QCOMPARE(menus[0]->text(), QStringLiteral("Правка"));
         QCOMPARE(menus[1]->text(), QStringLiteral("База"));
         const QList<QAction*> items = menus[1]->menu()->actions();
-        QCOMPARE(items.size(), 3);
+        QCOMPARE(items.size(), 6);
         QCOMPARE(items[0]->text(), QStringLiteral("Сменить пароль…"));
         QCOMPARE(items[1]->text(), QStringLiteral("Защищённый формат…"));
         QCOMPARE(items[2]->text(), QStringLiteral("Объединить с файлом…"));
+        QVERIFY(items[3]->isSeparator());
+        QCOMPARE(items[4]->text(), QStringLiteral("Заблокировать"));
+        QCOMPARE(items[4]->shortcut(), QKeySequence(QStringLiteral("Ctrl+L")));
+        QCOMPARE(items[5]->text(), QStringLiteral("Параметры…"));
         QVERIFY(items[0]->isEnabled());
         QStringList editItems;
         for (const QAction* item : menus[0]->menu()->actions())

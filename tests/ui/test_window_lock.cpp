@@ -3,15 +3,19 @@
 #include "form_fixture.h"
 #include "ui/card_grid.h"
 #include "ui/card_model.h"
+#include "ui/idle_watch.h"
 #include "ui/notes_memo.h"
 #include "ui/section_tree_model.h"
 #include "ui/section_tree_view.h"
 
 #include <QAction>
+#include <QCheckBox>
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QSpinBox>
 #include <QStackedWidget>
 #include <chrono>
 #include <filesystem>
@@ -162,6 +166,33 @@ private slots:
         QTest::keyClick(PasswordBox(), Qt::Key_F, Qt::ControlModifier);
         QVERIFY(!fixture_->find<QWidget>("FindBar1")->isVisibleTo(&form()));
         QCOMPARE(form().focusWidget(), PasswordBox());
+    }
+
+    // With no input for the idle time the window locks by itself; input in between puts it off.
+    void noInputForTheIdleTimeLocks()
+    {
+        auto* idle = form().findChild<IdleWatch*>(QStringLiteral("IdleWatch1"));
+        idle->SetTimeout(std::chrono::milliseconds(200));
+        QTRY_VERIFY_WITH_TIMEOUT(session().locked(), 10000);
+        QCOMPARE(Pages()->currentWidget()->objectName(), QStringLiteral("LockView"));
+        Unlock(kPassword);
+        QVERIFY(!session().locked());
+    }
+
+    // The preferences dialog writes its file beside the settings and the idle time follows at once.
+    void preferencesAreWrittenAndApplied()
+    {
+        AnswerNextModal([](QWidget* dialog) {
+            auto* minutes = dialog->findChild<QSpinBox*>(QStringLiteral("IdleMinutesEdit"));
+            QCOMPARE(minutes->value(), 10);
+            minutes->setValue(3);
+            dialog->findChild<QCheckBox*>(QStringLiteral("LockWithScreenBox"))->setChecked(false);
+            static_cast<QDialog*>(dialog)->accept();
+        });
+        fixture_->find<QAction>("Preferences1")->trigger();
+        const Preferences saved = ReadPreferences(fixture_->exeDir());
+        QCOMPARE(saved.idleMinutes, 3);
+        QVERIFY(!saved.lockWithScreen);
     }
 
 private:
