@@ -51,15 +51,12 @@ void RunExport(const std::string& dbPath, const std::string& outputPath, bool re
 }
 
 namespace {
-// The JSON text is wiped and freed on return, before the database is opened and saved: the store is
-// then held once, not next to its text.
+// The JSON is read a block at a time, so its text is never held whole next to the store it makes.
 tkarts ReadStoreFromJsonFile(const std::string& jsonPath)
 {
-    std::string text = ReadWholeFile(jsonPath, "JSON file");
-    const WipeOnExit wipe(text);
     try
     {
-        return StoreFromJson(text);
+        return StoreFromJsonFile(jsonPath);
     }
     catch (const StoreJsonError& error)
     {

@@ -1,11 +1,15 @@
 #include "cli/store_json.h"
 
 #include "cli/store_json_form.h"
+#include "core/files.h"
 #include "core/huge_pages.h"
 
 #include <nlohmann/json.hpp>
 
+#include <array>
+#include <iterator>
 #include <limits>
+#include <openssl/crypto.h>
 #include <optional>
 
 namespace {
@@ -280,12 +284,82 @@ private:
 };
 } // namespace
 
-tkarts StoreFromJson(std::string_view text)
+namespace {
+// A file's bytes as the parser takes them, one block in memory at a time. The block is wiped when done:
+// it held part of the store's text.
+class FileBytes
+{
+public:
+    explicit FileBytes(const std::string& path, const char* what) : reader_(path, what) {}
+    ~FileBytes() { OPENSSL_cleanse(block_.data(), block_.size()); }
+    FileBytes(const FileBytes&) = delete;
+    FileBytes& operator=(const FileBytes&) = delete;
+
+    std::size_t SizeHint() const { return reader_.SizeHint(); }
+
+    // The parser's input iterator: it reads the next block when it reaches the end of one.
+    class Iterator
+    {
+    public:
+        using iterator_category = std::input_iterator_tag;
+        using value_type = char;
+        using difference_type = std::ptrdiff_t;
+        using pointer = const char*;
+        using reference = const char&;
+
+        Iterator() = default; // the end of the file
+        explicit Iterator(FileBytes& bytes) : bytes_(&bytes) {}
+
+        const char& operator*() const { return *bytes_->next_; }
+        Iterator& operator++()
+        {
+            ++bytes_->next_;
+            return *this;
+        }
+        // Only the comparison with the end means anything, as for any input iterator.
+        bool operator==(const Iterator& other) const { return AtEnd() == other.AtEnd(); }
+
+    private:
+        bool AtEnd() const { return !bytes_ || bytes_->AtEnd(); }
+
+        FileBytes* bytes_ = nullptr;
+    };
+
+private:
+    bool AtEnd()
+    {
+        if (next_ == end_)
+        {
+            next_ = block_.data();
+            end_ = next_ + reader_.ReadSome(block_.data(), block_.size());
+        }
+        return next_ == end_;
+    }
+
+    SequentialFileReader reader_;
+    std::array<char, 64 * 1024> block_{};
+    const char* next_ = nullptr;
+    const char* end_ = nullptr;
+};
+
+template <typename Iterator> tkarts ReadStore(Iterator first, Iterator last, std::size_t textSize)
 {
     // The store takes about as much as its text in small blocks: the texts with their allocator headers,
     // the cards' field lists (the text's indents and keys make up for the headers).
-    const HeapInHugePages heap(text.size());
+    const HeapInHugePages heap(textSize);
     StoreBuilder builder;
-    Json::sax_parse(text.begin(), text.end(), &builder);
+    Json::sax_parse(std::move(first), std::move(last), &builder);
     return builder.Take();
+}
+} // namespace
+
+tkarts StoreFromJson(std::string_view text)
+{
+    return ReadStore(text.begin(), text.end(), text.size());
+}
+
+tkarts StoreFromJsonFile(const std::string& path)
+{
+    FileBytes bytes(path, "JSON file");
+    return ReadStore(FileBytes::Iterator(bytes), FileBytes::Iterator(), bytes.SizeHint());
 }

@@ -31,3 +31,6 @@ StoreJsonText StoreToJson(const tkarts& karts);
 // no line break in any name or value, every key present once with its type and no other key, nesting no
 // deeper than the form. Read in one pass in linear time; the first problem in the text's order is reported.
 tkarts StoreFromJson(std::string_view text);
+// The same read from a file (a pipe included) a block at a time, so its text is never held whole next to the
+// store it makes. Throws FileError when the file cannot be opened or read.
+tkarts StoreFromJsonFile(const std::string& path);

@@ -5,16 +5,45 @@
 #include "core/legacy_form.h"
 #include "core/protected_database.h"
 #include "core/protected_form.h"
+#include "core/store_text.h"
 
-#include <openssl/crypto.h>
+namespace {
+void AppendLine(std::string& text, std::string_view line)
+{
+    text += line;
+    text += "\r\n";
+}
+} // namespace
 
 std::string SealDatabaseText(const tlines& lines, const DatabaseKey& key)
 {
-    std::string plain = JoinLines(lines);
-    std::string file = key.form() == DatabaseForm::Protected ? SealProtectedText(plain, key.protectedKey())
-                                                             : EncipherText(plain, key.legacy());
-    OPENSSL_cleanse(plain.data(), plain.size());
-    return file;
+    std::size_t size = 0;
+    for (const std::string& line : lines)
+        size += line.size() + 2;
+    SealableText text(size, key);
+    for (const std::string& line : lines)
+        AppendLine(text.Buffer(), line);
+    return std::move(text).Seal();
+}
+
+SealableText StoreFileText(const tkarts& karts, const DatabaseKey& key,
+                           std::initializer_list<std::string_view> leadingLines)
+{
+    std::size_t size = kHeaderLinesSize + StoreTextSize(karts);
+    for (const std::string_view line : leadingLines)
+        size += line.size() + 2;
+    SealableText text(size, key);
+    AppendHeaderLines(text.Buffer());
+    for (const std::string_view line : leadingLines)
+        AppendLine(text.Buffer(), line);
+    AppendStoreText(karts, text.Buffer());
+    return text;
+}
+
+std::string SealStoreFile(const tkarts& karts, const DatabaseKey& key,
+                          std::initializer_list<std::string_view> leadingLines)
+{
+    return StoreFileText(karts, key, leadingLines).Seal();
 }
 
 void WriteDatabaseText(const std::string& dbPath, const tlines& lines, const DatabaseKey& key)

@@ -2,8 +2,10 @@
 
 #include "core/database_key.h"
 #include "core/plain_body.h"
+#include "core/sealable_text.h"
 #include "core/text_layout.h"
 
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -15,6 +17,15 @@
 void WriteDatabaseText(const std::string& dbPath, const tlines& lines, const DatabaseKey& key);
 // The bytes WriteDatabaseText writes: `lines` (header lines included) in the key's form.
 std::string SealDatabaseText(const tlines& lines, const DatabaseKey& key);
+
+// The plain text of a file holding `karts`, made in the block its sealed bytes will take: fresh header
+// lines, then `leadingLines` each followed by CR LF, then the store's body. Sealed, it is byte for byte
+// what SealDatabaseText gives for the same header lines, `leadingLines` and StoreToLines(karts).
+SealableText StoreFileText(const tkarts& karts, const DatabaseKey& key,
+                           std::initializer_list<std::string_view> leadingLines = {});
+// The same text sealed at once: the file's bytes.
+std::string SealStoreFile(const tkarts& karts, const DatabaseKey& key,
+                          std::initializer_list<std::string_view> leadingLines = {});
 
 enum class OpenResult
 {

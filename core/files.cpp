@@ -97,15 +97,40 @@ std::string ReadRegularFile(const std::string& path, const char* what)
     return content;
 }
 
+namespace {
+int OpenForReading(const std::string& path, const char* what)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        ThrowFileError(errno, "open", what, path);
+    return fd;
+}
+} // namespace
+
 std::string ReadWholeFile(const std::string& path, const char* what)
 {
-    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (fd.get() < 0)
-        ThrowFileError(errno, "open", what, path);
+    FileDescriptor fd(OpenForReading(path, what));
     std::string content;
     content.reserve(SizeOf(fd.get()));
     AppendFromDescriptor(fd.get(), content, std::numeric_limits<std::size_t>::max(), what, path);
     return content;
+}
+
+SequentialFileReader::SequentialFileReader(const std::string& path, const char* what)
+    : fd_(OpenForReading(path, what)), path_(path), what_(what), sizeHint_(SizeOf(fd_.get()))
+{
+}
+
+std::size_t SequentialFileReader::ReadSome(char* into, std::size_t size)
+{
+    for (;;)
+    {
+        const ssize_t got = ::read(fd_.get(), into, size);
+        if (got >= 0)
+            return static_cast<std::size_t>(got);
+        if (errno != EINTR)
+            ThrowFileError(errno, "read", what_, path_);
+    }
 }
 
 bool PathExists(const std::string& path)

@@ -33,6 +33,24 @@ std::string ReadRegularFile(const std::string& path, const char* what);
 // Any file that can be read to its end, a pipe included, for input the user hands over.
 std::string ReadWholeFile(const std::string& path, const char* what);
 
+// The same files taken a block at a time, for large input that need not be held whole.
+class SequentialFileReader
+{
+public:
+    SequentialFileReader(const std::string& path, const char* what);
+
+    // Reads up to `size` further bytes into `into`; 0 only at the end of the file.
+    std::size_t ReadSome(char* into, std::size_t size);
+    // The file's size when it was opened, 0 for a pipe: only a hint for reserving memory.
+    std::size_t SizeHint() const { return sizeHint_; }
+
+private:
+    FileDescriptor fd_;
+    std::string path_;
+    const char* what_;
+    std::size_t sizeHint_;
+};
+
 // True for any directory entry, false when nothing is there.
 bool PathExists(const std::string& path);
 // True only for a regular file (a directory of that name does not count).

@@ -3,6 +3,7 @@
 #include "core/md5.h"
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <openssl/crypto.h>
 #include <optional>
@@ -65,7 +66,9 @@ bool KeepCheckedText(std::string& text, PlainBody& body)
     return true;
 }
 
-void AddHeaderLines(tlines& lines)
+namespace {
+// The check line, then the random line: three digests of numbers drawn afresh at every save.
+std::array<std::string, 2> NewHeaderLines()
 {
     std::mt19937 generator(
         static_cast<std::mt19937::result_type>(std::chrono::system_clock::now().time_since_epoch().count()));
@@ -73,5 +76,21 @@ void AddHeaderLines(tlines& lines)
     std::string random;
     for (int i = 0; i < 3; ++i)
         random += Md5Hex(std::to_string(draw(generator)));
-    lines.insert(lines.begin(), {Md5Hex(random), random});
+    return {Md5Hex(random), random};
+}
+} // namespace
+
+void AddHeaderLines(tlines& lines)
+{
+    auto [check, random] = NewHeaderLines();
+    lines.insert(lines.begin(), {std::move(check), std::move(random)});
+}
+
+void AppendHeaderLines(std::string& text)
+{
+    for (const std::string& line : NewHeaderLines())
+    {
+        text += line;
+        text += "\r\n";
+    }
 }

@@ -15,6 +15,9 @@
 // otherwise `text` and `body` are wiped. Either way `text` is left empty.
 bool KeepCheckedText(std::string& text, PlainBody& body);
 void AddHeaderLines(tlines& lines);
+// The same two lines, each followed by CR LF, appended to a text: always kHeaderLinesSize bytes.
+void AppendHeaderLines(std::string& text);
+inline constexpr std::size_t kHeaderLinesSize = 32 + 2 + 3 * 32 + 2;
 // Judges the header from the first deciphered bytes of a file, so that a large file which is no database
 // (or a wrong password) is refused without reading the rest: true when the check line can no longer match
 // whatever follows (it is not 32 lowercase hexadecimal digits and a line break, or a complete random line

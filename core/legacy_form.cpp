@@ -100,7 +100,7 @@ void DropTrailingZeros(std::string& text)
 std::string EncipherText(std::string_view plain, const cipherKey& key)
 {
     std::string file;
-    file.reserve((plain.size() / 8 + 1) * 8);
+    file.reserve(LegacyFileSize(plain.size()));
     AppendCiphered(file, plain, key);
     // The last block holds the 0 to 7 bytes left over and at least one zero byte of fill.
     char last[8] = {};
@@ -108,6 +108,12 @@ std::string EncipherText(std::string_view plain, const cipherKey& key)
     StoreLittleEndian(last, LoadLittleEndian(last) ^ key[(file.size() / 8) % 8]);
     file.append(last, sizeof last);
     return file;
+}
+
+void EncipherInPlace(std::string& text, const cipherKey& key)
+{
+    text.resize(LegacyFileSize(text.size()), '\0');
+    ApplyCipher(text.data(), text.size(), key);
 }
 
 void DecipherInPlace(std::string& text, const cipherKey& key)

@@ -17,6 +17,14 @@ void ApplyCipher(char* data, std::size_t size, const cipherKey& key);
 
 // The enciphered form of `plain`: whole blocks, the last one ending in 1 to 8 zero bytes.
 std::string EncipherText(std::string_view plain, const cipherKey& key);
+// The size of that form for a plain text of `plainSize` bytes.
+constexpr std::size_t LegacyFileSize(std::size_t plainSize)
+{
+    return (plainSize / 8 + 1) * 8;
+}
+// Turns the plain text into the same bytes where it lies: the zero fill is appended (reserve
+// LegacyFileSize first, so the text is not moved to a larger block) and the blocks are xored in place.
+void EncipherInPlace(std::string& text, const cipherKey& key);
 // Deciphers the whole blocks of a legacy file's bytes where they lie (a trailing partial block is dropped),
 // so a large file is never held twice, and drops the trailing zero bytes.
 void DecipherInPlace(std::string& text, const cipherKey& key);

@@ -127,16 +127,31 @@ ProtectedKey NewProtectedKey(std::string_view password, std::uint32_t opsLimit, 
 
 std::string SealProtectedText(std::string_view plain, const ProtectedKey& key)
 {
+    std::string file;
+    file.reserve(kProtectedHeaderSize + plain.size() + kProtectedTagSize);
+    file.resize(kProtectedHeaderSize);
+    file.append(plain);
+    SealProtectedInPlace(file, key);
+    return file;
+}
+
+void SealProtectedInPlace(std::string& file, const ProtectedKey& key)
+{
     RequireSodium();
+    if (file.size() < kProtectedHeaderSize)
+        throw std::logic_error("no room for the protected file's header before the text");
     Nonce nonce;
     randombytes_buf(nonce.data(), nonce.size());
-    std::string file = HeaderBytes(key, nonce);
-    file.resize(kProtectedHeaderSize + plain.size() + kProtectedTagSize);
+    const std::string header = HeaderBytes(key, nonce);
+    std::copy(header.begin(), header.end(), file.begin());
+    const std::size_t plainSize = file.size() - kProtectedHeaderSize;
+    file.resize(file.size() + kProtectedTagSize);
+    // libsodium allows the sealed text to overwrite the message it is made from (its own tests seal in
+    // place); the header, the associated data, lies before both.
+    unsigned char* const text = Bytes(file) + kProtectedHeaderSize;
     unsigned long long sealedSize = 0;
-    crypto_aead_xchacha20poly1305_ietf_encrypt(Bytes(file) + kProtectedHeaderSize, &sealedSize, Bytes(plain),
-                                               plain.size(), Bytes(file), kProtectedHeaderSize, nullptr, nonce.data(),
-                                               key.key.data());
-    return file;
+    crypto_aead_xchacha20poly1305_ietf_encrypt(text, &sealedSize, text, plainSize, Bytes(file), kProtectedHeaderSize,
+                                               nullptr, nonce.data(), key.key.data());
 }
 
 std::optional<std::string> OpenProtectedText(std::string_view file, const ProtectedKey& key)

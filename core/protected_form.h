@@ -53,6 +53,10 @@ ProtectedKey NewProtectedKey(std::string_view password, std::uint32_t opsLimit =
 // The whole file: the key's header with a fresh random nonce, then `plain` sealed with the header
 // as associated data.
 std::string SealProtectedText(std::string_view plain, const ProtectedKey& key);
+// The same where the text lies: `file` holds kProtectedHeaderSize bytes of room and then the plain text.
+// The room takes the header and the text is sealed over itself, the tag appended (reserve
+// kProtectedTagSize more first, so the text is not moved to a larger block).
+void SealProtectedInPlace(std::string& file, const ProtectedKey& key);
 
 // The plain text when `file` was sealed with `key` (same salt and limits) and not a byte of it
 // changed since; nothing otherwise. The caller wipes the text when done.

@@ -4,7 +4,6 @@
 #include "core/file_identity.h"
 #include "core/file_names.h"
 #include "core/files.h"
-#include "core/header_lines.h"
 
 #include <charconv>
 #include <cstdio>
@@ -112,11 +111,7 @@ void KeepStoreLines(std::string_view store, PlainBody& body)
 std::string WriteRecoveryFile(const tkarts& karts, const DatabasePath& db, const DatabaseKey& key)
 {
     const std::string path = RecoveryFilePath(db);
-    tlines lines = StoreToLines(karts);
-    lines.insert(lines.begin(), {std::string(kRecoveryLabel), DatabaseFileDigest(db)});
-    AddHeaderLines(lines);
-    const std::string sealed = SealDatabaseText(lines, key);
-    WipeLines(lines);
+    const std::string sealed = SealStoreFile(karts, key, {kRecoveryLabel, DatabaseFileDigest(db)});
     ReplaceSideFileAtomically(path, sealed, "recovery file");
     return Sha256Hex(sealed);
 }

@@ -1,6 +1,7 @@
 #include "core/save.h"
 
 #include "core/backup.h"
+#include "core/files.h"
 #include "core/header_lines.h"
 
 #include <array>
@@ -103,11 +104,19 @@ void RememberOpenedFile(DiskState& disk, const std::string& dbPath, std::string_
     disk.archived.reset();
 }
 
+std::string LaidOutBodyDigest(std::string_view joined)
+{
+    LineDigest digest;
+    digest.AddJoined(joined);
+    return digest.Finish();
+}
+
 SaveOutcome SaveDatabase(const tkarts& karts, const DatabasePath& db, const DatabaseKey& key, DiskState& disk,
                          const OverwriteQuestion& overwriteChanged)
 {
-    tlines lines = StoreToLines(karts);
-    const std::string body = BodyDigest(lines);
+    // The file's whole text, made once in the block the sealed bytes take: the body follows the header lines.
+    SealableText text = StoreFileText(karts, key);
+    const std::string body = LaidOutBodyDigest(text.Text().substr(kHeaderLinesSize));
     const FileIdentity current = IdentifyFile(db.dbPath);
     if (current != disk.opened)
     {
@@ -118,13 +127,12 @@ SaveOutcome SaveDatabase(const tkarts& karts, const DatabasePath& db, const Data
     {
         return SaveOutcome::Unchanged;
     }
-    AddHeaderLines(lines);
     if (disk.archived != current)
     {
         BackupDatabase(db, disk.preparedArchive.get());
         disk.archived = current;
     }
-    WriteDatabaseText(db.dbPath, lines, key);
+    ReplaceFileAtomically(db.dbPath, std::move(text).Seal(), "database file");
     disk.opened = IdentifyFile(db.dbPath);
     disk.openedBody = body;
     disk.archived.reset();

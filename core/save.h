@@ -29,6 +29,9 @@ struct DiskState
 std::string BodyDigest(const tlines& body);
 // The same for a body's text, whatever its line breaks: equal to the digest of SplitLines(text).
 std::string BodyDigest(std::string_view text);
+// The same for a body already laid out by JoinLines, hashed as it lies: equal to BodyDigest(lines) for
+// joined == JoinLines(lines), even where a line holds a CR or LF of its own.
+std::string LaidOutBodyDigest(std::string_view joined);
 
 // Takes the file now at `dbPath` as the opened one, holding `body`.
 void RememberOpenedFile(DiskState& disk, const std::string& dbPath, std::string_view body);

@@ -51,8 +51,6 @@ std::string_view TextLines::Next()
     return {start, static_cast<std::size_t>(lineEnd - start)};
 }
 
-namespace {
-// How many lines TextLines finds: one for each break (CR LF being one), and one for text after the last.
 // A plain loop the compiler vectorises, far cheaper than finding the lines.
 std::size_t CountLines(std::string_view text)
 {
@@ -65,7 +63,6 @@ std::size_t CountLines(std::string_view text)
     const char last = text.back();
     return breaks + ((last != '\r' && last != '\n') ? 1 : 0);
 }
-} // namespace
 
 bool HasOnlyCrLfBreaks(std::string_view text)
 {

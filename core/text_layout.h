@@ -21,6 +21,9 @@ std::string JoinLines(const tlines& lines);
 // Breaks at CR LF, lone CR or lone LF; a final break starts no further line.
 tlines SplitLines(std::string_view text);
 
+// How many lines SplitLines finds: one for each break (CR LF being one), and one for text after the last.
+std::size_t CountLines(std::string_view text);
+
 // True when every line break of `text` is CR LF and the text is empty or ends with one: then the text
 // is already laid out as JoinLines(SplitLines(text)) would lay it out.
 bool HasOnlyCrLfBreaks(std::string_view text);
