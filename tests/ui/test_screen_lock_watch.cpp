@@ -10,6 +10,7 @@
 #include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QDBusPendingCallWatcher>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QSignalSpy>
 
@@ -150,6 +151,9 @@ private slots:
         QVERIFY(Impostor().isConnected());
         QVERIFY(WatchBus().connect(QString(), kMarkerPath, kMarkerInterface, kMarkerSignal, &marker_, SLOT(Arrive())));
         AwaitSubscriptions();
+        // The default connection holds its deliveries back until the event loop first runs, and the
+        // ones held back then come after any arriving meanwhile: a first marker gets that over with.
+        WaitUntilDelivered();
     }
 
     // Nothing here is worth a message: a missing bus or service is an ordinary desktop.
@@ -289,6 +293,26 @@ private slots:
 
         Emit(Owner(), QStringLiteral("/org/gnome/ScreenSaver"), kGnomeService, QStringLiteral("ActiveChanged"), {true});
         WaitUntilDelivered();
+        QCOMPARE(locked.count(), 1);
+    }
+
+    // The stand-in screen saver of the end-to-end tests is heard like a real one.
+    void theFakeScreenSaverIsHeard()
+    {
+        ScreenLockWatch watch(WatchBus(), NoBus(), nullptr);
+        QSignalSpy locked(&watch, &ScreenLockWatch::screenLocked);
+        AwaitSubscriptions();
+
+        QProcess saver;
+        saver.start(QStringLiteral(TARNWICK_FAKE_SCREEN_SAVER), {});
+        QTRY_VERIFY_WITH_TIMEOUT(saver.canReadLine(), 20000);
+        QCOMPARE(saver.readLine(), QByteArray("ready\n"));
+        saver.write("lock\n");
+        QVERIFY(locked.wait(20000));
+        saver.closeWriteChannel();
+        QVERIFY(saver.waitForFinished(20000));
+        QCOMPARE(saver.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(saver.exitCode(), 0);
         QCOMPARE(locked.count(), 1);
     }
 };
