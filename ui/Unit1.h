@@ -14,6 +14,7 @@ class IdleWatch;
 class LockView;
 class QLabel;
 class QStackedWidget;
+class QToolBar;
 class RecoveryWriter;
 class QModelIndex;
 class QToolButton;
@@ -139,7 +140,8 @@ private:
     void Preferences1Click();
     // The work page and the unlock view share the window's centre, one at a time.
     void CreateLockView();
-    // Once the database is open: reads the preferences and locks after the idle time they give.
+    // Once the database is open: reads the preferences, then locks after the idle time they give and,
+    // unless they say otherwise, when the desktop locks the screen.
     void WatchForAbsence();
     // The idle time counts while the window is unlocked.
     void ApplyPreferences();
@@ -147,6 +149,9 @@ private:
     void CancelOpenDialogs();
     // Empties the tree, the card, the notes and the find bar, and takes a copied value off the clipboard.
     void ForgetShownStore();
+    // Only the unlock view shows while locked: no menu, no tool bar.
+    void HideCommandsForLock();
+    void ShowCommandsAfterLock();
 
     // The session's open with the window's answers; false leaves nothing to show or save.
     bool OpenDatabase(bool firstRun);
@@ -175,6 +180,7 @@ private:
     QStackedWidget* pages_ = nullptr; // the work page, or the unlock view while locked
     LockView* lockView_ = nullptr;
     std::int32_t selectedBeforeLock_ = 0;
+    QList<QToolBar*> barsHiddenByLock_;
     Preferences preferences_;
     IdleWatch* idleWatch_ = nullptr;
     bool exitWorkAttached_ = true;

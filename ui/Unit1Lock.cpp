@@ -8,6 +8,7 @@
 #include "ui/messages.h"
 #include "ui/preferences_dialog.h"
 #include "ui/recovery_writer.h"
+#include "ui/screen_lock_watch.h"
 #include "ui/section_tree_model.h"
 #include "ui_Unit1.h"
 
@@ -17,6 +18,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QStackedWidget>
+#include <QToolBar>
 
 void TForm1::CreateLockView()
 {
@@ -43,6 +45,11 @@ void TForm1::WatchForAbsence()
     idleWatch_->setObjectName(QStringLiteral("IdleWatch1"));
     connect(idleWatch_, &IdleWatch::idle, this, &TForm1::Lock1Click);
     ApplyPreferences();
+    // A desktop may report one screen lock more than once; locking a locked window does nothing.
+    connect(new ScreenLockWatch(this), &ScreenLockWatch::screenLocked, this, [this] {
+        if (preferences_.lockWithScreen)
+            Lock1Click();
+    });
 }
 
 void TForm1::ApplyPreferences()
@@ -83,8 +90,7 @@ void TForm1::Lock1Click()
     selectedBeforeLock_ = selected;
     idleWatch_->SetTimeout(std::chrono::milliseconds(0)); // typing the password is no sign of the user
     ForgetShownStore();
-    // Hidden, the menus take no shortcuts either: only the unlock view answers.
-    menuBar()->hide();
+    HideCommandsForLock();
     lockView_->Prepare(QFile::decodeName(QByteArray::fromStdString(session_.db().dbName)));
     pages_->setCurrentWidget(lockView_);
 }
@@ -104,6 +110,28 @@ void TForm1::ForgetShownStore()
     ui->StringGrid1->ForgetCopiedValue();
 }
 
+void TForm1::HideCommandsForLock()
+{
+    // Hidden, the menus take no shortcuts either.
+    menuBar()->hide();
+    for (QToolBar* bar : findChildren<QToolBar*>(Qt::FindDirectChildrenOnly))
+    {
+        if (bar->isVisible())
+        {
+            barsHiddenByLock_ << bar;
+            bar->hide();
+        }
+    }
+}
+
+void TForm1::ShowCommandsAfterLock()
+{
+    menuBar()->show();
+    for (QToolBar* bar : std::as_const(barsHiddenByLock_))
+        bar->show();
+    barsHiddenByLock_.clear();
+}
+
 bool TForm1::UnlockWindow(std::string_view password)
 {
     const UnlockOutcome outcome = session_.Unlock(password);
@@ -114,7 +142,7 @@ bool TForm1::UnlockWindow(std::string_view password)
     if (selected.isValid())
         ui->TreeView1->setCurrentIndex(selected);
     pages_->setCurrentIndex(0);
-    menuBar()->show();
+    ShowCommandsAfterLock();
     ui->TreeView1->setFocus();
     recoveryWriter_->Resume(false); // the file holds every change made before the lock
     ApplyPreferences();

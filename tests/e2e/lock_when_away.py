@@ -108,6 +108,11 @@ def main():
         expect(not top_left_is_blank(window_picture(env, window, os.path.join(folder, "open.png"))),
                "the open window's tree and tool bar did not show")
 
+        needles = {HIDDEN_VALUE.encode(), HIDDEN_VALUE.encode("utf-16-le")}
+        reads_memory = os.geteuid() == 0
+        if reads_memory:  # the look below would see a copy: the open store holds one
+            expect(memory_holding(process.pid, needles), "the memory look misses the open store's hidden value")
+
         written = os.stat(recovery).st_mtime_ns
         service = lock_through_screen_saver(args.screen_saver)
         deadline = time.monotonic() + WAIT
@@ -118,8 +123,7 @@ def main():
         expect(top_left_is_blank(window_picture(env, window, args.screenshot)),
                f"the locked window still shows something of the tree: see {args.screenshot}")
 
-        if os.geteuid() == 0:
-            needles = {HIDDEN_VALUE.encode(), HIDDEN_VALUE.encode("utf-16-le")}
+        if reads_memory:
             found = memory_holding(process.pid, needles)
             expect(not found, f"the locked program's memory holds the hidden value ({found})")
             print("memory of the locked program: no copy of the hidden value")

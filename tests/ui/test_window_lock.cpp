@@ -17,6 +17,7 @@
 #include <QMessageBox>
 #include <QSpinBox>
 #include <QStackedWidget>
+#include <QToolBar>
 #include <chrono>
 #include <filesystem>
 
@@ -68,6 +69,7 @@ private slots:
         QVERIFY(session().karts.empty());
         QCOMPARE(Pages()->currentWidget()->objectName(), QStringLiteral("LockView"));
         QVERIFY(!form().menuBar()->isVisible());
+        QVERIFY(!fixture_->find<QToolBar>("ToolBar1")->isVisible());
         QCOMPARE(Tree()->model()->rowCount(), 0);
         QCOMPARE(Grid()->Card()->rowCount(), 1);
         QCOMPARE(Grid()->CellText(0, 1), QString());
@@ -100,6 +102,7 @@ private slots:
         QVERIFY(!session().locked());
         QCOMPARE(Pages()->currentIndex(), 0);
         QVERIFY(form().menuBar()->isVisibleTo(&form()));
+        QVERIFY(fixture_->find<QToolBar>("ToolBar1")->isVisibleTo(&form()));
         QCOMPARE(Tree()->SelectedNodeId(), 2);
         QVERIFY(Tree()->isExpanded(Tree()->sections()->NodeOfId(1)));
         QCOMPARE(fixture_->find<QLabel>("StatusPanel0")->text(), QStringLiteral("*"));
