@@ -12,13 +12,20 @@
 #include "ui/section_tree_model.h"
 #include "ui_Unit1.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QFile>
 #include <QLabel>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QToolBar>
+
+namespace {
+// How soon a lock put off by an open dialog tries again.
+constexpr int kLockRetryMilliseconds = 100;
+} // namespace
 
 void TForm1::CreateLockView()
 {
@@ -70,9 +77,16 @@ void TForm1::Preferences1Click()
 
 void TForm1::Lock1Click()
 {
-    if (session_.locked() || !session_.opened() || !isEnabled())
+    if (session_.locked() || !session_.opened() || !isEnabled() || !exitWorkAttached_)
         return;
-    CancelOpenDialogs();
+    // A dialog may be open in the middle of work on the store (the exit's question inside the save, say):
+    // it is cancelled, and the lock waits until that work has run to its end.
+    if (QApplication::activeModalWidget())
+    {
+        CancelOpenDialogs();
+        QTimer::singleShot(kLockRetryMilliseconds, this, &TForm1::Lock1Click);
+        return;
+    }
     CommitOpenEdits();
     const std::int32_t selected = SelectedSectionId();
     findBar_->Forget();
@@ -100,6 +114,8 @@ void TForm1::CancelOpenDialogs()
     for (QDialog* dialog : findChildren<QDialog*>())
         if (dialog->isVisible())
             dialog->reject();
+    if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+        dialog->reject();
 }
 
 void TForm1::ForgetShownStore()

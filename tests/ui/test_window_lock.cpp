@@ -18,6 +18,7 @@
 #include <QSpinBox>
 #include <QStackedWidget>
 #include <QToolBar>
+#include <QToolButton>
 #include <chrono>
 #include <filesystem>
 
@@ -169,6 +170,17 @@ private slots:
         QTest::keyClick(PasswordBox(), Qt::Key_F, Qt::ControlModifier);
         QVERIFY(!fixture_->find<QWidget>("FindBar1")->isVisibleTo(&form()));
         QCOMPARE(form().focusWidget(), PasswordBox());
+    }
+
+    // A question open over the window is cancelled, and the lock follows once its handler has ended.
+    void aLockDuringAQuestionCancelsItAndLocksAfterwards()
+    {
+        SelectSection(2);
+        AnswerNextModal([this](QWidget*) { Lock(); });
+        fixture_->find<QToolButton>("ToolButton8")->click(); // "delete the section?"
+        QTRY_VERIFY_WITH_TIMEOUT(session().locked(), 10000);
+        Unlock(kPassword);
+        QCOMPARE(session().karts.size(), std::size_t{2}); // the cancelled question deleted nothing
     }
 
     // With no input for the idle time the window locks by itself; input in between puts it off.
