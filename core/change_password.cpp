@@ -133,11 +133,12 @@ PasswordChange ChangeKeyAndReseal(Session& session, const DatabaseKey& newKey,
     std::remove(PreparedArchivePath(db).c_str());
     // The file may have been opened under a weaker key the session since left; its archives count as old.
     ResealRing(db, {oldKey, session.openedKey()}, session.key(), change);
+    session.RingResealed();
     if (PathExists(RecoveryFilePath(db)))
     {
         try
         {
-            WriteRecoveryFile(session.karts, db, session.key());
+            WriteRecoveryFile(session.karts, db, session.fileKey());
         }
         catch (const std::exception&)
         {

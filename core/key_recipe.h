@@ -14,6 +14,8 @@ struct KeyRecipe
     std::array<unsigned char, 16> salt{};
     std::uint32_t opsLimit = 0;
     std::uint32_t memLimitKiB = 0;
+
+    bool operator==(const KeyRecipe&) const = default;
 };
 
 KeyRecipe RecipeOf(const DatabaseKey& key);

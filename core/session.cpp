@@ -43,6 +43,7 @@ OpenOutcome Session::Open(Access access, const OpenQuestions& questions)
     ReadBodyIntoStore();
     opened_ = true;
     *openedKey_ = *key_;
+    *fileKey_ = *key_;
     if (strongerKey_)
         ChangeKey(*std::exchange(strongerKey_, std::nullopt));
     if (modified_)
@@ -160,7 +161,10 @@ SaveOutcome Session::Save(const OverwriteQuestion& overwriteChanged)
         throw std::logic_error("A locked session holds no store to save");
     const SaveOutcome outcome = SaveDatabase(karts, db_, *key_, disk_, overwriteChanged);
     if (outcome != SaveOutcome::Declined)
+    {
+        *fileKey_ = *key_;
         RememberIfProtected();
+    }
     return outcome;
 }
 
@@ -221,7 +225,7 @@ SaveOutcome Session::SaveAtExit(const std::function<ChangedFileAnswer()>& change
 void Session::MergeFileOnDisk()
 {
     PlainBody body;
-    if (!ReadDatabaseWithKey(db_.dbPath, *key_, body))
+    if (!ReadDatabaseWithKey(db_.dbPath, *fileKey_, body))
         throw std::runtime_error(db_.dbPath +
                                  " was replaced by a file the database's password does not open; nothing was merged "
                                  "or written, the changes are still in the program");
@@ -236,14 +240,14 @@ void Session::Lock()
 {
     if (!opened_ || !writable_ || locked_)
         throw std::logic_error("Only an opened, writable session that is not locked can lock");
-    lockedRecoveryDigest_ = WriteRecoveryFile(karts, db_, *key_);
+    lockedRecoveryDigest_ = WriteRecoveryFile(karts, db_, *fileKey_);
     keyRecipe_ = RecipeOf(*key_);
-    openedKeyRecipe_.reset();
-    if (!(*openedKey_ == *key_))
-        openedKeyRecipe_ = RecipeOf(*openedKey_);
+    openedKeyRecipe_ = RecipeOf(*openedKey_);
+    fileKeyRecipe_ = RecipeOf(*fileKey_);
     WipeStore(karts);
     *key_ = DatabaseKey();
     *openedKey_ = DatabaseKey();
+    *fileKey_ = DatabaseKey();
     strongerKey_.reset();
     locked_ = true;
 }
@@ -252,15 +256,17 @@ UnlockOutcome Session::Unlock(std::string_view password)
 {
     if (!locked_)
         throw std::logic_error("The session is not locked");
-    LockedMemory<DatabaseKey> key;
-    *key = DeriveKey(password, keyRecipe_);
+    // One password gives every key: they differ only in salt and limits (a stronger key not yet written,
+    // say). A password changed in this session leaves them all equal (see RingResealed).
+    LockedMemory<DatabaseKey> fileKey;
+    *fileKey = DeriveKey(password, fileKeyRecipe_);
     UnlockOutcome outcome = UnlockOutcome::Restored;
-    switch (ReadRecoveryFileAsWritten(db_, *key, lockedRecoveryDigest_, body_))
+    switch (ReadRecoveryFileAsWritten(db_, *fileKey, lockedRecoveryDigest_, body_))
     {
     case WrittenRecovery::WrongKey:
         return UnlockOutcome::Rejected;
     case WrittenRecovery::Changed:
-        outcome = ReopenDatabaseFile(*key);
+        outcome = ReopenDatabaseFile(*fileKey);
         if (outcome == UnlockOutcome::Rejected)
             return outcome;
         break;
@@ -268,8 +274,12 @@ UnlockOutcome Session::Unlock(std::string_view password)
         break;
     }
     ReadBodyIntoStore();
-    *key_ = *key;
-    *openedKey_ = openedKeyRecipe_ ? DeriveKey(password, *openedKeyRecipe_) : *key;
+    const auto derive = [&](const KeyRecipe& recipe) {
+        return recipe == fileKeyRecipe_ ? *fileKey : DeriveKey(password, recipe);
+    };
+    *key_ = derive(keyRecipe_);
+    *openedKey_ = openedKeyRecipe_ == keyRecipe_ ? *key_ : derive(openedKeyRecipe_);
+    *fileKey_ = *fileKey;
     locked_ = false;
     if (!modified_)
         RemoveRecoveryFile(db_); // nothing in it the database file lacks

@@ -114,6 +114,9 @@ public:
     const DatabaseKey& key() const { return *key_; }
     // The key the file was opened with; key() differs once a stronger key or a new password was given.
     const DatabaseKey& openedKey() const { return *openedKey_; }
+    // The key the database file on disk opens with: the opened key until the session writes the file,
+    // then key(). The recovery file is sealed with it, since the next open derives its key from the file.
+    const DatabaseKey& fileKey() const { return *fileKey_; }
     bool modified() const { return modified_; }
     bool opened() const { return opened_; }
     // Opened with Access::ReadWrite: the lock is held and the session may save.
@@ -138,6 +141,9 @@ public:
     void MarkModified();
     // The database is to be written with `key` from now on, at the next save even without other changes.
     void ChangeKey(const DatabaseKey& key);
+    // Every file beside the database is under key() now (the backup ring was sealed again): the key the
+    // file was opened with is needed no more.
+    void RingResealed() { *openedKey_ = *key_; }
 
     // Saves the store now; Declined when another program replaced the file and `overwriteChanged` (when
     // given) did not say to overwrite it. The first failure throws; the file is then whole, old or new.
@@ -173,6 +179,7 @@ private:
     DatabasePath db_;
     LockedMemory<DatabaseKey> key_;
     LockedMemory<DatabaseKey> openedKey_;
+    LockedMemory<DatabaseKey> fileKey_;
     std::optional<DatabaseKey> strongerKey_; // derived by TryPassword; the open switches to it
     std::string stateDir_;
     PlainBody body_; // the opened file's body until it is read into the store
@@ -182,9 +189,10 @@ private:
     bool opened_ = false;
     bool writable_ = false;
 
-    // While locked: how the keys are derived again, and which recovery file holds the store.
+    // While locked: how each key is derived again, and which recovery file holds the store.
     bool locked_ = false;
     KeyRecipe keyRecipe_;
-    std::optional<KeyRecipe> openedKeyRecipe_; // only when the opened key differs from the key
+    KeyRecipe openedKeyRecipe_;
+    KeyRecipe fileKeyRecipe_;
     std::string lockedRecoveryDigest_;
 };

@@ -134,6 +134,8 @@ private:
     // Puts the store into the recovery file, drops it with every copy the window holds, and shows only
     // the unlock view; when the recovery file cannot be written, says so and stays as it is.
     void Lock1Click();
+    // The same from the menu, a timer or the desktop, where an error can only be reported.
+    void RequestLock();
     // The unlock view's password: true when it opened the database again, as it was when locked.
     bool UnlockWindow(std::string_view password);
     // Edits when the window locks itself, in the preferences file.
@@ -147,7 +149,7 @@ private:
     void ApplyPreferences();
     // Dialogs open over the window may show a field or wait to change the store: they are cancelled.
     void CancelOpenDialogs();
-    // Empties the tree, the card, the notes and the find bar, and takes a copied value off the clipboard.
+    // Empties the tree and the notes, and takes a copied value off the clipboard.
     void ForgetShownStore();
     // Only the unlock view shows while locked: no menu, no tool bar.
     void HideCommandsForLock();

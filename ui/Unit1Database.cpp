@@ -40,7 +40,7 @@ void TForm1::CreateDatabaseMenu()
     lock->setObjectName(QStringLiteral("Lock1"));
     lock->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_L));
     lock->setShortcutContext(Qt::WindowShortcut);
-    connect(lock, &QAction::triggered, this, &TForm1::Lock1Click);
+    connect(lock, &QAction::triggered, this, &TForm1::RequestLock);
     QAction* preferences = menu->addAction(Messages::PreferencesMenuItem());
     preferences->setObjectName(QStringLiteral("Preferences1"));
     connect(preferences, &QAction::triggered, this,

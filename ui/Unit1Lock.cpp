@@ -50,12 +50,12 @@ void TForm1::WatchForAbsence()
     }
     idleWatch_ = new IdleWatch(this);
     idleWatch_->setObjectName(QStringLiteral("IdleWatch1"));
-    connect(idleWatch_, &IdleWatch::idle, this, &TForm1::Lock1Click);
+    connect(idleWatch_, &IdleWatch::idle, this, &TForm1::RequestLock);
     ApplyPreferences();
     // A desktop may report one screen lock more than once; locking a locked window does nothing.
     connect(new ScreenLockWatch(this), &ScreenLockWatch::screenLocked, this, [this] {
         if (preferences_.lockWithScreen)
-            Lock1Click();
+            RequestLock();
     });
 }
 
@@ -75,6 +75,11 @@ void TForm1::Preferences1Click()
     ApplyPreferences();
 }
 
+void TForm1::RequestLock()
+{
+    RunReportingErrors(this, [this] { Lock1Click(); });
+}
+
 void TForm1::Lock1Click()
 {
     if (session_.locked() || !session_.opened() || !isEnabled() || !exitWorkAttached_)
@@ -84,13 +89,14 @@ void TForm1::Lock1Click()
     if (QApplication::activeModalWidget())
     {
         CancelOpenDialogs();
-        QTimer::singleShot(kLockRetryMilliseconds, this, &TForm1::Lock1Click);
+        QTimer::singleShot(kLockRetryMilliseconds, this, &TForm1::RequestLock);
         return;
     }
     CommitOpenEdits();
     const std::int32_t selected = SelectedSectionId();
     findBar_->Forget();
-    recoveryWriter_->Stop(); // the lock writes the file itself, and nothing may overwrite it meanwhile
+    ui->StringGrid1->Card()->Clear(); // before the section it shows goes with the store
+    recoveryWriter_->Stop();          // the lock writes the file itself, and nothing may overwrite it meanwhile
     try
     {
         session_.Lock();
@@ -98,30 +104,35 @@ void TForm1::Lock1Click()
     catch (const std::exception& error)
     {
         recoveryWriter_->Resume(session_.modified());
+        TreeView1SelectionChanged(); // the card again
         QMessageBox::critical(this, Messages::ErrorCaption(), Messages::NotLocked(Messages::ErrorText(error)));
         return;
     }
+    // From here on the window shows nothing of the store, whatever may fail below.
     selectedBeforeLock_ = selected;
     idleWatch_->SetTimeout(std::chrono::milliseconds(0)); // typing the password is no sign of the user
-    ForgetShownStore();
     HideCommandsForLock();
     lockView_->Prepare(QFile::decodeName(QByteArray::fromStdString(session_.db().dbName)));
     pages_->setCurrentWidget(lockView_);
+    ForgetShownStore();
 }
 
 void TForm1::CancelOpenDialogs()
 {
+    if (QWidget* popup = QApplication::activePopupWidget())
+        popup->close();
     for (QDialog* dialog : findChildren<QDialog*>())
         if (dialog->isVisible())
             dialog->reject();
-    if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+    // A dialog with no parent (none of ours has one, but Qt's may) is not among the children.
+    auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    if (dialog && dialog->isVisible())
         dialog->reject();
 }
 
 void TForm1::ForgetShownStore()
 {
     RebuildTree(); // of the emptied store
-    ui->StringGrid1->Card()->Clear();
     ui->Memo1->SetNotes({});
     ui->StringGrid1->ForgetCopiedValue();
 }

@@ -53,9 +53,10 @@ void FindBar::Close()
 
 void FindBar::Forget()
 {
-    Settle(); // a search under way would otherwise show its results later, in an emptied window
+    search_.waitForFinished(); // its results are of the store being forgotten: never shown
+    searching_ = false;
     const QSignalBlocker quiet(ui->FindEdit);
-    ui->FindEdit->clear();
+    ui->FindEdit->setText(QString()); // unlike clear(), leaves no undo history behind
     ui->CountLabel->clear();
     ui->NoteLabel->clear();
     matches_.clear();

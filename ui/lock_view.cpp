@@ -52,7 +52,7 @@ LockView::LockView(Unlock unlock, QWidget* parent) : QWidget(parent), unlock_(st
 void LockView::Prepare(const QString& databaseName)
 {
     databaseName_->setText(databaseName);
-    password_->clear();
+    password_->setText(QString()); // unlike clear(), leaves no undo history behind
     message_->clear();
     password_->setFocus();
 }
@@ -62,8 +62,8 @@ void LockView::TryPassword()
     QByteArray password = password_->text().toUtf8();
     const auto wipe =
         qScopeGuard([&password] { OPENSSL_cleanse(password.data(), static_cast<std::size_t>(password.size())); });
-    // Whatever comes of it, the typed password leaves the box.
-    password_->clear();
+    // Whatever comes of it, the typed password leaves the box and its undo history.
+    password_->setText(QString());
     bool answered = false;
     bool unlocked = false;
     RunReportingErrors(this, [&] {

@@ -8,7 +8,8 @@ class QLabel;
 class QLineEdit;
 
 // What the main window shows while it is locked: the database's name and a password box, nothing of
-// the store. The password is handed to `unlock` and wiped; a password it refuses is said so and cleared.
+// the store. The password is handed to `unlock`, its copy wiped and the box emptied; a password it refuses
+// is said so.
 class LockView : public QWidget
 {
     Q_OBJECT

@@ -68,7 +68,7 @@ void RecoveryWriter::StartWrite()
     pending_ = false;
     writing_ = true;
     write_.setFuture(
-        QtConcurrent::run(&pool_, [karts = session_.karts, db = session_.db(), key = session_.key()]() mutable {
+        QtConcurrent::run(&pool_, [karts = session_.karts, db = session_.db(), key = session_.fileKey()]() mutable {
             const std::exception_ptr failure = WriteCatching(karts, db, key);
             WipeStore(karts); // the worker's copy of the store
             return failure;
@@ -117,7 +117,7 @@ QString RecoveryWriter::TryWrite()
 {
     if (!pending_ || finished_)
         return {};
-    if (const std::exception_ptr failure = WriteCatching(session_.karts, session_.db(), session_.key()))
+    if (const std::exception_ptr failure = WriteCatching(session_.karts, session_.db(), session_.fileKey()))
         return Messages::ErrorText(failure); // still pending: the next change or the next way out tries again
     pending_ = false;
     return {};

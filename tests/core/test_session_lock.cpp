@@ -1,5 +1,6 @@
 #include "core/session.h"
 
+#include "core/change_password.h"
 #include "core/file_names.h"
 #include "core/files.h"
 #include "core/protected_form.h"
@@ -158,14 +159,44 @@ TEST_F(SessionLockTest, ARecoveryFileGoneWhileLockedFallsBackToTheDatabaseFile)
     }
 }
 
-// A protected key is derived again from its own salt and limits; a key made stronger at the open is
-// kept apart from the one the file was opened with, which the password change still needs.
-TEST_F(SessionLockTest, AProtectedSessionGetsBothItsKeysBack)
+// The password change seals the ring again, so no file is left under the old key: the new password
+// brings back every key.
+TEST_F(SessionLockTest, AfterAPasswordChangeTheNewPasswordUnlocks)
 {
-    SaveDatabase(OneSection("saved"), db, DatabaseKey(NewProtectedKey(kPassword, kMinOpsLimit, kMinMemLimitKiB)));
     Session session;
-    ASSERT_NO_FATAL_FAILURE(OpenWithPassword(session));
-    ASSERT_FALSE(session.key() == session.openedKey()); // the weak limits are raised at the next save
+    ASSERT_NO_FATAL_FAILURE(OpenAndChange(session));
+    ChangePassword(session, "новый", nullptr);
+    const DatabaseKey key = session.key();
+    session.Lock();
+    EXPECT_EQ(session.Unlock(kPassword), UnlockOutcome::Rejected);
+    ASSERT_EQ(session.Unlock("новый"), UnlockOutcome::Restored);
+    EXPECT_TRUE(session.key() == key);
+    EXPECT_TRUE(session.openedKey() == key);
+    EXPECT_TRUE(session.fileKey() == key);
+}
+
+// A protected key is derived again from its own salt and limits. A key made stronger at the open is not
+// written before the save, so the file on disk, and the recovery file with it, stay under the opened key.
+class StrongerKeyLockTest : public SessionLockTest
+{
+protected:
+    void SetUp() override
+    {
+        SaveDatabase(OneSection("saved"), db, DatabaseKey(NewProtectedKey(kPassword, kMinOpsLimit, kMinMemLimitKiB)));
+    }
+
+    void OpenWithStrongerKey(Session& session)
+    {
+        ASSERT_NO_FATAL_FAILURE(OpenWithPassword(session));
+        ASSERT_FALSE(session.key() == session.openedKey()); // the weak limits are raised at the next save
+        ASSERT_TRUE(session.fileKey() == session.openedKey());
+    }
+};
+
+TEST_F(StrongerKeyLockTest, EveryKeyComesBack)
+{
+    Session session;
+    ASSERT_NO_FATAL_FAILURE(OpenWithStrongerKey(session));
     const DatabaseKey key = session.key();
     const DatabaseKey openedKey = session.openedKey();
 
@@ -174,6 +205,37 @@ TEST_F(SessionLockTest, AProtectedSessionGetsBothItsKeysBack)
     ASSERT_EQ(session.Unlock(kPassword), UnlockOutcome::Restored);
     EXPECT_TRUE(session.key() == key);
     EXPECT_TRUE(session.openedKey() == openedKey);
+    EXPECT_TRUE(session.fileKey() == openedKey);
+    EXPECT_EQ(session.karts, OneSection("saved"));
+}
+
+TEST_F(StrongerKeyLockTest, ChangesLeftWhileLockedAreOfferedByTheNextOpen)
+{
+    {
+        Session session;
+        ASSERT_NO_FATAL_FAILURE(OpenWithStrongerKey(session));
+        RenameSection(session.karts, 1, "unsaved");
+        session.MarkModified();
+        session.Lock();
+        session.Close({});
+    }
+    SetFileMtime(db.dbPath, FileMtime(RecoveryFilePath(db)) - 10);
+    Session next;
+    next.SetDatabase(db);
+    ScriptedQuestions script;
+    ASSERT_EQ(next.Open(Access::ReadWrite, script.For(next)), OpenOutcome::Opened);
+    EXPECT_EQ(script.asked, (std::vector<std::string>{"password", "restore 1 sections"}));
+    EXPECT_EQ(next.karts, OneSection("unsaved"));
+}
+
+TEST_F(StrongerKeyLockTest, WithoutTheRecoveryFileTheDatabaseFileOpensWithTheOpenedKey)
+{
+    Session session;
+    ASSERT_NO_FATAL_FAILURE(OpenWithStrongerKey(session));
+    session.Lock();
+    std::filesystem::remove(RecoveryFilePath(db));
+    // The stronger key was a change not yet saved.
+    EXPECT_EQ(session.Unlock(kPassword), UnlockOutcome::ChangesLost);
     EXPECT_EQ(session.karts, OneSection("saved"));
 }
 

@@ -113,15 +113,12 @@ def main():
         if reads_memory:  # the look below would see a copy: the open store holds one
             expect(memory_holding(process.pid, needles), "the memory look misses the open store's hidden value")
 
-        written = os.stat(recovery).st_mtime_ns
         service = lock_through_screen_saver(args.screen_saver)
         deadline = time.monotonic() + WAIT
-        while os.stat(recovery).st_mtime_ns == written:  # the lock writes the recovery file first
-            expect(time.monotonic() < deadline, "the window did not lock when the screen saver did")
-            time.sleep(0.1)
-        time.sleep(1)  # the unlock view is drawn
-        expect(top_left_is_blank(window_picture(env, window, args.screenshot)),
-               f"the locked window still shows something of the tree: see {args.screenshot}")
+        while not top_left_is_blank(window_picture(env, window, args.screenshot)):
+            expect(time.monotonic() < deadline,
+                   f"the window did not lock when the screen saver did, or still shows the tree: see {args.screenshot}")
+            time.sleep(0.2)
 
         if reads_memory:
             found = memory_holding(process.pid, needles)

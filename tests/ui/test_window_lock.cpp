@@ -172,6 +172,40 @@ private slots:
         QCOMPARE(form().focusWidget(), PasswordBox());
     }
 
+    // The find bar's text and its copies of the store go with the store.
+    void theFindBarIsEmptiedAndClosed()
+    {
+        fixture_->find<QAction>("Find1")->trigger();
+        auto* edit = fixture_->find<QLineEdit>("FindEdit");
+        TypeText(edit, QStringLiteral("Карта"));
+        Lock();
+        QVERIFY(!fixture_->find<QWidget>("FindBar1")->isVisibleTo(&form()));
+        QCOMPARE(edit->text(), QString());
+        QVERIFY(!edit->isUndoAvailable());
+        Unlock(kPassword);
+        QVERIFY(!session().locked());
+    }
+
+    // Someone removed the recovery file while the window was locked: what is left is the database file,
+    // and the window says that the changes are lost.
+    void aRecoveryFileRemovedWhileLockedIsSaid()
+    {
+        SelectSection(2);
+        RenameSelected("Карта-2");
+        Lock();
+        std::filesystem::remove(RecoveryFilePath(SplitDatabasePath(fixture_->databasePath())));
+        QString shown;
+        AnswerNextModal([&shown](QWidget* box) {
+            shown = static_cast<QMessageBox*>(box)->text();
+            PressMessageBoxButton(box, QMessageBox::Ok);
+        });
+        Unlock(kPassword);
+        QVERIFY2(shown.startsWith(QStringLiteral("Пока окно было заблокировано")), qPrintable(shown));
+        QVERIFY(!session().locked());
+        QCOMPARE(session().karts[1].name, std::string("Карта"));
+        QCOMPARE(fixture_->find<QLabel>("StatusPanel0")->text(), QString());
+    }
+
     // A question open over the window is cancelled, and the lock follows once its handler has ended.
     void aLockDuringAQuestionCancelsItAndLocksAfterwards()
     {
