@@ -26,6 +26,18 @@ protected:
         session.karts[0].fields.push_back({"пароль", "s3cret", kAttrHidden});
         session.MarkModified();
     }
+
+    // The next start, with the database file dated before the recovery file, offers `changes` and takes them.
+    void ExpectTheNextOpenToOffer(const tkarts& changes)
+    {
+        SetFileMtime(db.dbPath, FileMtime(RecoveryFilePath(db)) - 10);
+        Session next;
+        next.SetDatabase(db);
+        ScriptedQuestions script;
+        ASSERT_EQ(next.Open(Access::ReadWrite, script.For(next)), OpenOutcome::Opened);
+        EXPECT_EQ(script.asked, (std::vector<std::string>{"password", "restore 1 sections"}));
+        EXPECT_EQ(next.karts, changes);
+    }
 };
 
 TEST_F(SessionLockTest, LockingDropsStoreAndKeyAndTheRightPasswordBringsThemBack)
@@ -113,14 +125,7 @@ TEST_F(SessionLockTest, ClosingWhileLockedSavesNothingAndTheNextOpenOffersTheCha
         EXPECT_EQ(ReadFile(db.dbPath), file);
     }
 
-    Session next;
-    next.SetDatabase(db);
-    ScriptedQuestions script;
-    // The recovery file is dated now; the database file a moment before.
-    SetFileMtime(db.dbPath, FileMtime(RecoveryFilePath(db)) - 10);
-    ASSERT_EQ(next.Open(Access::ReadWrite, script.For(next)), OpenOutcome::Opened);
-    EXPECT_EQ(script.asked, (std::vector<std::string>{"password", "restore 1 sections"}));
-    EXPECT_EQ(next.karts, changed);
+    ExpectTheNextOpenToOffer(changed);
 }
 
 TEST_F(SessionLockTest, AnUnchangedSessionClosedWhileLockedRemovesItsRecoveryFile)
@@ -219,13 +224,7 @@ TEST_F(StrongerKeyLockTest, ChangesLeftWhileLockedAreOfferedByTheNextOpen)
         session.Lock();
         session.Close({});
     }
-    SetFileMtime(db.dbPath, FileMtime(RecoveryFilePath(db)) - 10);
-    Session next;
-    next.SetDatabase(db);
-    ScriptedQuestions script;
-    ASSERT_EQ(next.Open(Access::ReadWrite, script.For(next)), OpenOutcome::Opened);
-    EXPECT_EQ(script.asked, (std::vector<std::string>{"password", "restore 1 sections"}));
-    EXPECT_EQ(next.karts, OneSection("unsaved"));
+    ExpectTheNextOpenToOffer(OneSection("unsaved"));
 }
 
 TEST_F(StrongerKeyLockTest, WithoutTheRecoveryFileTheDatabaseFileOpensWithTheOpenedKey)
