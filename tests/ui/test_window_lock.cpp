@@ -1,6 +1,7 @@
 #include "core/file_names.h"
 #include "core/files.h"
 #include "form_fixture.h"
+#include "test_card_support.h"
 #include "ui/card_grid.h"
 #include "ui/card_model.h"
 #include "ui/idle_watch.h"
@@ -170,6 +171,19 @@ private slots:
         QTest::keyClick(PasswordBox(), Qt::Key_F, Qt::ControlModifier);
         QVERIFY(!fixture_->find<QWidget>("FindBar1")->isVisibleTo(&form()));
         QCOMPARE(form().focusWidget(), PasswordBox());
+    }
+
+    // A value still being typed when the window locks reaches the store first, and comes back with it.
+    void anEditUnderWayIsKeptThroughTheLock()
+    {
+        CardPanel panel = OpenCard(*fixture_, 1);
+        panel.edit->click();
+        ClickCell(panel, 0, 1);
+        TypeIntoFocus(QStringLiteral("пётр"));
+        Lock();
+        Unlock(kPassword);
+        QCOMPARE(FieldsOf(*fixture_, 1)[0].value, std::string("пётр"));
+        QCOMPARE(fixture_->find<QLabel>("StatusPanel0")->text(), QStringLiteral("*"));
     }
 
     // The find bar's text and its copies of the store go with the store.
