@@ -84,9 +84,9 @@ void TForm1::Lock1Click()
 {
     if (session_.locked() || !session_.opened() || !isEnabled() || !exitWorkAttached_)
         return;
-    // A dialog may be open in the middle of work on the store (the exit's question inside the save, say):
-    // it is cancelled, and the lock waits until that work has run to its end.
-    if (QApplication::activeModalWidget())
+    // A dialog or a menu may be open in the middle of work on the store (the exit's question inside the
+    // save, say): it is cancelled, and the lock waits until that work has run to its end.
+    if (QApplication::activeModalWidget() || QApplication::activePopupWidget())
     {
         CancelOpenDialogs();
         QTimer::singleShot(kLockRetryMilliseconds, this, &TForm1::RequestLock);
