@@ -78,7 +78,7 @@ void Save(benchmark::State& state)
         state.PauseTiming();
         DiskState disk;
         disk.opened = IdentifyFile(db.dbPath);
-        disk.preparedArchive = std::make_shared<PreparedBackup>(db);
+        disk.preparedArchive = std::make_shared<PreparedBackup>(db, disk.opened);
         disk.preparedArchive->Wait();
         state.ResumeTiming();
         SaveDatabase(karts, db, BenchKey(), disk, nullptr);

@@ -9,8 +9,8 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
-PreparedBackup::PreparedBackup(const DatabasePath& db)
-    : path_(PreparedArchivePath(db)), worker_([this, db] { Build(db); })
+PreparedBackup::PreparedBackup(const DatabasePath& db, const FileIdentity& opened)
+    : path_(PreparedArchivePath(db)), worker_([this, db, opened] { Build(db, opened); })
 {
 }
 
@@ -22,7 +22,7 @@ PreparedBackup::~PreparedBackup()
         std::remove(path_.c_str());
 }
 
-void PreparedBackup::Build(const DatabasePath& db)
+void PreparedBackup::Build(const DatabasePath& db, const FileIdentity& opened)
 {
     // Below the interface thread, so the window stays quick on a machine with few cores.
     ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), 10);
@@ -32,7 +32,7 @@ void PreparedBackup::Build(const DatabasePath& db)
         // behind, and only the holder of the database's lock prepares its archive.
         RemoveLeftoverTemporaries(path_ + ".");
         const FileIdentity before = IdentifyFile(db.dbPath);
-        if (!before.exists)
+        if (!before.exists || before != opened)
             return;
         // Read while it is compressed: a large file is never held whole, nor is its archive.
         WriteSingleEntryZipOfFile(path_, db.dbName, db.dbPath, static_cast<std::uint64_t>(before.size),

@@ -14,8 +14,10 @@
 class PreparedBackup
 {
 public:
-    // Starts archiving the file now at the database path; a missing or unreadable file gives no archive.
-    explicit PreparedBackup(const DatabasePath& db);
+    // Starts archiving the file at the database path while it is still `opened`, the file the session
+    // opened: one another program put there meanwhile is no earlier version of this session's store (a
+    // merge would take it for the base). A missing, unreadable or replaced file gives no archive.
+    PreparedBackup(const DatabasePath& db, const FileIdentity& opened);
     // Stops the work still running (a session that saves nothing never waits for it) and removes the
     // archive unless it was moved into the ring.
     ~PreparedBackup();
@@ -30,7 +32,7 @@ public:
     bool MoveTo(const std::string& slotPath, const FileIdentity& current);
 
 private:
-    void Build(const DatabasePath& db);
+    void Build(const DatabasePath& db, const FileIdentity& opened);
 
     const std::string path_;
     std::atomic<bool> cancelled_{false};

@@ -145,7 +145,7 @@ void Session::PrepareArchive()
 {
     // Deflating a large file takes seconds: done in the background, and only by a session that will save.
     if (writable_ && !disk_.preparedArchive && disk_.opened.exists)
-        disk_.preparedArchive = std::make_shared<PreparedBackup>(db_);
+        disk_.preparedArchive = std::make_shared<PreparedBackup>(db_, disk_.opened);
 }
 
 void Session::ChangeKey(const DatabaseKey& key)

@@ -171,13 +171,26 @@ TEST_F(BackupFixture, EntryNameHasNoDirectoryEvenForARelativePath)
 TEST_F(BackupFixture, PreparedArchiveOfTheUnchangedFileIsWrittenInsteadOfDeflatingAgain)
 {
     const std::string content = WriteDatabase(1);
-    PreparedBackup prepared(db);
+    PreparedBackup prepared(db, IdentifyFile(db.dbPath));
     BackupDatabase(db, &prepared);
     EXPECT_TRUE(IsBackupArchiveOf(Slot(1), "база.twk", content, FileMtime(db.dbPath)));
     EXPECT_EQ(FileMode(Slot(1)), 0600u);
     // Moved into the ring: nothing is left to hand over.
     EXPECT_FALSE(std::filesystem::exists(PreparedArchivePath(db)));
     EXPECT_FALSE(prepared.MoveTo(Slot(2), IdentifyFile(db.dbPath)));
+}
+
+// Another program replaced the file before the worker looked: that file is no version of the opened
+// store, and a merge must never take it for the base.
+TEST_F(BackupFixture, NoArchiveIsPreparedOfAFileReplacedSinceTheOpen)
+{
+    WriteDatabase(1);
+    const FileIdentity opened = IdentifyFile(db.dbPath);
+    WriteDatabase(2);
+    PreparedBackup prepared(db, opened);
+    prepared.Wait();
+    EXPECT_FALSE(std::filesystem::exists(PreparedArchivePath(db)));
+    EXPECT_FALSE(prepared.MoveTo(Slot(1), IdentifyFile(db.dbPath)));
 }
 
 // The archive waits on disk, not in memory, readable by its owner only, and goes with a session that
@@ -188,7 +201,7 @@ TEST_F(BackupFixture, PreparedArchiveIsAPrivateFileRemovedWhenUnused)
     const std::string archive = PreparedArchivePath(db);
     EXPECT_EQ(archive, dir.file(".база.twk.prepared.zip"));
     {
-        PreparedBackup prepared(db);
+        PreparedBackup prepared(db, IdentifyFile(db.dbPath));
         prepared.Wait();
         EXPECT_EQ(FileMode(archive), 0600u);
     }
@@ -203,7 +216,7 @@ TEST_F(BackupFixture, PreparingRemovesTheTemporaryArchiveOfAKilledProgram)
     const std::string archive = PreparedArchivePath(db);
     WriteFile(archive + ".Ab12Cd", "cut short");
     WriteFile(archive + ".notes", "somebody else's");
-    PreparedBackup prepared(db);
+    PreparedBackup prepared(db, IdentifyFile(db.dbPath));
     prepared.Wait();
     EXPECT_FALSE(std::filesystem::exists(archive + ".Ab12Cd"));
     EXPECT_TRUE(std::filesystem::exists(archive + ".notes"));
@@ -234,7 +247,7 @@ TEST_F(BackupFixture, FileChangedAfterPreparingIsArchivedAsItIsNow)
     {
         SCOPED_TRACE(testCase.change);
         WriteDatabase(slot);
-        PreparedBackup prepared(db);
+        PreparedBackup prepared(db, IdentifyFile(db.dbPath));
         prepared.Wait();
         const std::string now = testCase.apply();
         BackupDatabase(db, &prepared);
@@ -250,7 +263,7 @@ TEST_F(BackupFixture, PreparedArchiveOfAnIncompressibleFileIsStored)
     for (int i = 0; i < 4000; ++i)
         content.push_back(static_cast<char>(random()));
     WriteFile(db.dbPath, content);
-    PreparedBackup prepared(db);
+    PreparedBackup prepared(db, IdentifyFile(db.dbPath));
     BackupDatabase(db, &prepared);
     EXPECT_TRUE(IsBackupArchiveOf(Slot(1), "база.twk", content, FileMtime(db.dbPath)));
     EXPECT_FALSE(std::filesystem::exists(PreparedArchivePath(db)));
@@ -258,7 +271,7 @@ TEST_F(BackupFixture, PreparedArchiveOfAnIncompressibleFileIsStored)
 
 TEST_F(BackupFixture, NoFileToPrepareGivesNoArchive)
 {
-    PreparedBackup prepared(db);
+    PreparedBackup prepared(db, IdentifyFile(db.dbPath));
     prepared.Wait();
     WriteDatabase(1);
     EXPECT_FALSE(prepared.MoveTo(Slot(1), IdentifyFile(db.dbPath)));
@@ -322,7 +335,7 @@ TEST_F(BackupFixture, PlantedLinkAtThePreparedArchiveIsNeverWrittenThrough)
         const std::string content = WriteDatabase(1);
         std::filesystem::create_symlink(target, PreparedArchivePath(db));
         {
-            PreparedBackup prepared(db);
+            PreparedBackup prepared(db, IdentifyFile(db.dbPath));
             prepared.Wait();
             BackupDatabase(db, &prepared);
         }

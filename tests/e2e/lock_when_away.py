@@ -54,21 +54,31 @@ def top_left_is_blank(picture):
     return len(colours) == 1
 
 
+# A mapping this large is a sanitizer's shadow or another reservation, not memory the program filled.
+LARGEST_MAPPING_READ = 1 << 30
+BLOCK = 16 << 20
+
+
 def memory_holding(pid, needles):
     """Which of `needles` (bytes) occur anywhere in the process's readable memory."""
     found = set()
+    overlap = max(len(needle) for needle in needles) - 1
     with open(f"/proc/{pid}/maps") as maps, open(f"/proc/{pid}/mem", "rb", buffering=0) as memory:
         for line in maps:
             fields = line.split()
             start, end = (int(part, 16) for part in fields[0].split("-"))
-            if not fields[1].startswith("r") or (len(fields) > 5 and fields[5] in ("[vvar]", "[vsyscall]")):
+            if (not fields[1].startswith("r") or end - start > LARGEST_MAPPING_READ
+                    or (len(fields) > 5 and fields[5] in ("[vvar]", "[vsyscall]"))):
                 continue
-            try:
-                memory.seek(start)
-                block = memory.read(end - start)
-            except OSError:
-                continue
-            found.update(needle for needle in needles if needle in block)
+            tail = b""
+            for block_start in range(start, end, BLOCK):
+                try:
+                    memory.seek(block_start)
+                    block = tail + memory.read(min(BLOCK, end - block_start))
+                except OSError:
+                    break
+                found.update(needle for needle in needles if needle in block)
+                tail = block[-overlap:]
     return found
 
 
