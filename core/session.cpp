@@ -102,6 +102,7 @@ void Session::StartNewDatabase(std::string_view password, DatabaseForm form)
 {
     *key_ = form == DatabaseForm::Protected ? DatabaseKey(NewProtectedKey(password))
                                             : DatabaseKey(DeriveCipherKey(password));
+    *fileKey_ = *key_; // the file is to be made with it
     modified_ = true;
 }
 
