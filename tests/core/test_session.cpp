@@ -321,9 +321,7 @@ TEST_F(SessionTest, AFileReplacedMeanwhileIsMergedIntoOursWhenTheUserSaysSo)
 {
     WriteDatabase(Sections({"Mail", "Bank"}));
     Session session;
-    session.SetDatabase(db);
-    ScriptedQuestions script;
-    ASSERT_EQ(session.Open(Access::ReadWrite, script.For(session)), OpenOutcome::Opened);
+    ASSERT_NO_FATAL_FAILURE(OpenWithPassword(session));
     session.karts[AddSection(session.karts, 0) - 1].name = "Shop";
     session.MarkModified();
     // Theirs dropped "Bank" and added "Club"; their save put the opened file into the ring, the merge's base.
@@ -356,9 +354,7 @@ TEST_F(SessionTest, AReplacedFileTheKeyDoesNotOpenIsNeitherMergedNorOverwritten)
 {
     WriteDatabase(Sections({"Mail"}));
     Session session;
-    session.SetDatabase(db);
-    ScriptedQuestions script;
-    ASSERT_EQ(session.Open(Access::ReadWrite, script.For(session)), OpenOutcome::Opened);
+    ASSERT_NO_FATAL_FAILURE(OpenWithPassword(session));
     session.karts[AddSection(session.karts, 0) - 1].name = "Shop";
     session.MarkModified();
     SaveDatabase(Sections({"Other"}), db, DeriveCipherKey("another password"));
